@@ -1,0 +1,229 @@
+// The table of drive letters and the requests to one drive.
+#include <array>
+
+#include "platform/cdrom/drive.h"
+#include "platform/cdrom/sources.h"
+
+namespace plat {
+namespace {
+
+struct Table {
+    std::mutex mutex;
+    std::array<std::shared_ptr<Drive>, kDriveCount> slots;
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+// With the table mutex held: the first free letter from D:, or -1.
+int free_slot(const Table& t) {
+    for (int d = kFirstMountLetterDrive; d < kDriveCount; ++d)
+        if (!t.slots[d]) return d;
+    return -1;
+}
+
+}  // namespace
+
+const char* cd_status_text(CdStatus status) {
+    switch (status) {
+        case CdStatus::ok: return "ok";
+        case CdStatus::bad_drive: return "no such drive letter";
+        case CdStatus::not_mounted: return "no disc source behind this drive letter";
+        case CdStatus::no_disc: return "no disc in the drive";
+        case CdStatus::bad_track: return "no such track on the disc";
+        case CdStatus::out_of_range: return "sector outside the disc";
+        case CdStatus::read_error: return "the sector cannot be read";
+        case CdStatus::no_raw_sectors: return "the image holds 2048-byte sectors only";
+        case CdStatus::not_found: return "no such file on the disc";
+        case CdStatus::not_a_file: return "the path names a directory";
+        case CdStatus::bad_path: return "not a disc path";
+        case CdStatus::bad_filesystem: return "no readable ISO 9660 file system on the disc";
+        case CdStatus::disc_changed: return "the disc has changed";
+        case CdStatus::tray_error: return "the tray cannot be moved";
+        case CdStatus::bad_argument: return "bad argument";
+    }
+    return "unknown error";
+}
+
+void Drive::forget_disc() {
+    ++serial;
+    root_known = false;
+    directories.clear();
+}
+
+CdStatus Drive::ready() {
+    if (!source) return CdStatus::not_mounted;
+    if (tray_open) return CdStatus::no_disc;
+    bool changed = false;
+    const CdStatus st = source->check_media(changed);
+    if (changed) forget_disc();
+    return st;
+}
+
+std::shared_ptr<Drive> get_drive(int drive) {
+    if (drive < 0 || drive >= kDriveCount) return nullptr;
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    return t.slots[drive];
+}
+
+int scan_real_drives() {
+    int added = 0;
+    for (const std::string& device : list_cd_devices()) {
+        {
+            Table& t = table();
+            std::lock_guard lock(t.mutex);
+            bool known = false;
+            for (const auto& slot : t.slots)
+                if (slot && slot->source && slot->source->is_device() && slot->source->name() == device) known = true;
+            if (known || free_slot(t) < 0) continue;
+        }
+        std::string error;
+        auto source = open_libcdio_source(device, LibcdioKind::device, nullptr, error);
+        if (source && mount_drive_source(std::move(source))) ++added;
+    }
+    return added;
+}
+
+MountResult mount_source(const std::string& path) {
+    {
+        Table& t = table();
+        std::lock_guard lock(t.mutex);
+        for (int d = 0; d < kDriveCount; ++d)
+            if (t.slots[d] && t.slots[d]->source && t.slots[d]->source->is_device() && t.slots[d]->source->name() == path)
+                return MountResult{d, {}};
+        if (free_slot(t) < 0) return MountResult{-1, path + ": no free drive letter"};
+    }
+    std::string error;
+    auto source = open_source(path, error);
+    if (!source) return MountResult{-1, error};
+    MountResult r = mount_drive_source(std::move(source));
+    if (!r) r.error = path + ": " + r.error;
+    return r;
+}
+
+MountResult mount_drive_source(std::unique_ptr<DriveSource> source, int drive) {
+    if (!source) return MountResult{-1, "no source"};
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    if (drive < 0) drive = free_slot(t);
+    if (drive < 0 || drive >= kDriveCount) return MountResult{-1, "no free drive letter"};
+    if (t.slots[drive]) return MountResult{-1, "the drive letter is in use"};
+    auto d = std::make_shared<Drive>();
+    d->source = std::move(source);
+    t.slots[drive] = std::move(d);
+    return MountResult{drive, {}};
+}
+
+void unmount_drive(int drive) {
+    if (drive < 0 || drive >= kDriveCount) return;
+    std::shared_ptr<Drive> old;
+    {
+        Table& t = table();
+        std::lock_guard lock(t.mutex);
+        old = std::move(t.slots[drive]);
+    }
+    // A reader still holding the drive finishes with it; the source closes with the last user.
+}
+
+void unmount_all() {
+    for (int d = 0; d < kDriveCount; ++d) unmount_drive(d);
+}
+
+bool is_cd_drive(int drive) { return get_drive(drive) != nullptr; }
+
+std::vector<int> cd_drives() {
+    std::vector<int> out;
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    for (int d = 0; d < kDriveCount; ++d)
+        if (t.slots[d]) out.push_back(d);
+    return out;
+}
+
+std::string drive_source_name(int drive) {
+    auto d = get_drive(drive);
+    if (!d) return "";
+    std::lock_guard lock(d->mutex);
+    return d->source->name();
+}
+
+CdStatus drive_track_range(int drive, TrackRange& out) {
+    if (drive < 0 || drive >= kDriveCount) return CdStatus::bad_drive;
+    auto d = get_drive(drive);
+    if (!d) return CdStatus::not_mounted;
+    std::lock_guard lock(d->mutex);
+    const CdStatus st = d->ready();
+    return st == CdStatus::ok ? d->source->track_range(out) : st;
+}
+
+CdStatus drive_track_info(int drive, int track, TrackInfo& out) {
+    if (drive < 0 || drive >= kDriveCount) return CdStatus::bad_drive;
+    auto d = get_drive(drive);
+    if (!d) return CdStatus::not_mounted;
+    std::lock_guard lock(d->mutex);
+    const CdStatus st = d->ready();
+    return st == CdStatus::ok ? d->source->track_info(track, out) : st;
+}
+
+bool drive_skips_raw_test(int drive) {
+    auto d = get_drive(drive);
+    if (!d) return false;
+    std::lock_guard lock(d->mutex);
+    return !d->source->has_raw_sectors();
+}
+
+CdStatus drive_read_raw_sector(int drive, std::int32_t lsn, std::span<std::uint8_t, kRawSectorBytes> out) {
+    if (drive < 0 || drive >= kDriveCount) return CdStatus::bad_drive;
+    auto d = get_drive(drive);
+    if (!d) return CdStatus::not_mounted;
+    std::lock_guard lock(d->mutex);
+    const CdStatus st = d->ready();
+    return st == CdStatus::ok ? d->source->read_raw_sector(lsn, out) : st;
+}
+
+CdStatus drive_read_audio_sectors(int drive, std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) {
+    if (drive < 0 || drive >= kDriveCount) return CdStatus::bad_drive;
+    auto d = get_drive(drive);
+    if (!d) return CdStatus::not_mounted;
+    std::lock_guard lock(d->mutex);
+    const CdStatus st = d->ready();
+    return st == CdStatus::ok ? d->source->read_audio_sectors(lsn, count, out) : st;
+}
+
+CdStatus drive_eject(int drive) {
+    if (drive < 0 || drive >= kDriveCount) return CdStatus::bad_drive;
+    auto d = get_drive(drive);
+    if (!d) return CdStatus::not_mounted;
+    std::lock_guard lock(d->mutex);
+    const CdStatus st = d->source->eject();
+    if (st != CdStatus::ok) return st;
+    if (!d->source->is_device()) d->tray_open = true;
+    d->forget_disc();
+    return CdStatus::ok;
+}
+
+CdStatus drive_close_tray(int drive) {
+    if (drive < 0 || drive >= kDriveCount) return CdStatus::bad_drive;
+    auto d = get_drive(drive);
+    if (!d) return CdStatus::not_mounted;
+    std::lock_guard lock(d->mutex);
+    const CdStatus st = d->source->close_tray();
+    if (st != CdStatus::ok) return st;
+    if (d->tray_open || d->source->is_device()) {
+        d->tray_open = false;
+        d->forget_disc();
+    }
+    return CdStatus::ok;
+}
+
+std::uint32_t drive_disc_serial(int drive) {
+    auto d = get_drive(drive);
+    if (!d) return 0;
+    std::lock_guard lock(d->mutex);
+    return d->serial;
+}
+
+}  // namespace plat
