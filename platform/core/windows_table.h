@@ -1,0 +1,60 @@
+// The core's own records of classes, windows and their framebuffers (player thread only).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/win.h"
+
+namespace plat {
+
+struct WindowClass {
+    win::WNDCLASS wc;
+    std::string name;
+};
+
+struct Window {
+    win::HWND hwnd = 0;
+    const WindowClass* cls = nullptr;
+    win::WNDPROC proc = nullptr;
+    std::string title;
+    win::DWORD style = 0;
+    win::RECT rect;           // window rectangle on the screen
+    win::RECT restore_rect;   // the rectangle to go back to from minimised / maximised
+    ShowState show = ShowState::hidden;
+    Framebuffer fb;           // the client area
+    bool invalid = false;     // part of the client area waits for WM_PAINT
+    bool erase = false;
+    win::RECT invalid_rect;
+    bool dirty = false;       // drawn since last presented
+    bool destroying = false;
+};
+
+struct Frame {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Frame and caption of a style: what lies between the window rectangle and the client area.
+Frame frame_for_style(win::DWORD style);
+
+Window* find_window(win::HWND hwnd);
+std::vector<win::HWND>& z_order();  // top first
+WindowView view_of(const Window& w);
+void notify_backend_changed(Window& w);
+// The client rectangle on the screen.
+win::RECT client_screen_rect(const Window& w);
+void resize_framebuffer(Window& w);
+
+// Presents every window drawn into since the last pass.
+void present_dirty_windows();
+void mark_dirty(win::HWND hwnd);
+
+// The window under a screen point, top-most first (0 for none).
+win::HWND window_at(int x, int y);
+
+void reset_windows();
+
+}  // namespace plat

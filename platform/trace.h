@@ -1,0 +1,21 @@
+// The diagnostic trace sink behind OutputDebugString, and the paths the platform lives by.
+#pragma once
+
+#include <string>
+
+namespace plat {
+
+// Tests read the trace in memory: while capturing, every text goes to the buffer only.
+void trace_capture(bool on);
+std::string trace_text();
+void trace_clear();
+
+// Where system.ini and quillon.ini live: $VORNET_WINDIR, else $XDG_CONFIG_HOME/vornet, else
+// ~/.config/vornet. Not created here; the profile writer makes it on first write.
+std::string windows_directory();
+
+// The executable's full path as GetModuleFileName reports it (tests may place it elsewhere).
+std::string module_path();
+void set_module_path(const std::string& path);
+
+}  // namespace plat
