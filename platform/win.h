@@ -355,6 +355,40 @@ int MessageBox(HWND hWndOwner, const char* text, const char* caption, UINT type)
 void MessageBeep(UINT type);
 
 // ---------------------------------------------------------------------------------------------
+// Dialogs from templates built into the program (RT_DIALOG). DialogBox runs a modal loop (timers
+// and posted messages keep being dispatched) until the procedure calls EndDialog; its result is
+// EndDialog's. Enter reaches the procedure as WM_COMMAND IDOK, Esc as WM_COMMAND IDCANCEL.
+int DialogBox(HINSTANCE hInstance, const char* lpTemplate, HWND hWndOwner, DLGPROC lpDialogFunc);
+BOOL EndDialog(HWND hDlg, int nResult);
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+
+// The file chooser (a real desktop chooser in the program). Timers keep running while it is open.
+struct OPENFILENAME {
+    DWORD lStructSize = 0;
+    HWND hwndOwner = 0;
+    HINSTANCE hInstance = 0;
+    const char* lpstrFilter = nullptr;  // pairs of zero-ended texts, ended by an empty text
+    char* lpstrCustomFilter = nullptr;
+    DWORD nMaxCustFilter = 0;
+    DWORD nFilterIndex = 0;
+    char* lpstrFile = nullptr;  // the full path (may be null)
+    DWORD nMaxFile = 0;
+    char* lpstrFileTitle = nullptr;  // the name without its directory
+    DWORD nMaxFileTitle = 0;
+    const char* lpstrInitialDir = nullptr;
+    const char* lpstrTitle = nullptr;
+    DWORD Flags = 0;
+    WORD nFileOffset = 0;
+    WORD nFileExtension = 0;
+    const char* lpstrDefExt = nullptr;
+};
+constexpr DWORD OFN_PATHMUSTEXIST = 0x0800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
+// 1 when a file was chosen; 0 when cancelled or when a name did not fit its buffer. The current
+// directory becomes the chosen file's directory.
+BOOL GetOpenFileName(OPENFILENAME* ofn);
+
+// ---------------------------------------------------------------------------------------------
 // GDI.
 constexpr int HORZRES = 8;
 constexpr int VERTRES = 10;

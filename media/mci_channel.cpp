@@ -1,0 +1,51 @@
+// The one channel through which the player talks to its devices, and the one place where the
+// devices are closed and the device flags cleared.
+#include <cstring>
+
+#include "app/state.h"
+#include "media/media.h"
+
+using namespace win;
+
+// The catalogue of the disc under playback control (disc/).
+[[gnu::weak]] void ResetVCDInfo();
+
+DWORD SendMCICommand(const char* command, char* reply, UINT reply_length, HWND hWnd) {
+    char error_text[256];
+    const MCIERROR result = mciSendString(command, reply, reply_length, hWnd);
+    OutputDebugString("\nMCI> ");
+    OutputDebugString(command);
+    OutputDebugString("\n");
+    if (result == 0) return 0;
+    if (mciGetErrorString(result, error_text, sizeof error_text) != 1) std::strcpy(error_text, "Unknow error!");
+    MessageBox(hWnd, error_text, "MCI Error", MB_OK | MB_ICONHAND);
+    return 1;
+}
+
+DWORD CloseDriver(HWND hWnd) {
+    if (File_Loaded == 1 || Disc_Opened == 1) {
+        wsprintf(MCI_Command, "stop mcidrv ");
+        mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+        Is_Paused = 0;
+        Is_Playing = 0;
+    }
+    wsprintf(MCI_Command, "close mcidrv ");
+    const DWORD result = mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+    if (CDDA_Opened == 1) {
+        wsprintf(MCI_Command, "stop cdda ");
+        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        wsprintf(MCI_Command, "close cdda ");
+        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        CDDA_Opened = 0;
+    }
+    Is_Playing = 0;
+    Is_Paused = 0;
+    Disc_Opened = 0;
+    File_Loaded = 0;
+    CDDA_Opened = 0;
+    if (PBC_Active == 1) {
+        if (ResetVCDInfo) ResetVCDInfo();
+        PBC_Active = 0;
+    }
+    return result;
+}
