@@ -105,10 +105,11 @@ bool check_toc_file(const std::string& text, std::string& error) {
             const std::size_t q1 = line.find('"');
             const std::size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
             if (q2 == std::string::npos) return fail(key + " without a quoted name");
-            const std::string name = line.substr(q1 + 1, q2 - q1 - 1);
-            if (!data_file.empty() && name != data_file)
-                return fail("more than one data file (only single-file images are supported)");
-            data_file = name;
+            // libcdio reads every track from the first data file, at the track's own sector
+            // position, and takes a DATAFILE length for a start address: only one entry in all
+            // reads right.
+            if (!data_file.empty()) return fail("more than one data file entry (only single-file, single-entry toc images are supported)");
+            data_file = line.substr(q1 + 1, q2 - q1 - 1);
         } else if (key == "ZERO" || key == "SILENCE" || key == "PREGAP" || key == "FIFO") {
             return fail(key + " is not supported (gaps must be in the data file)");
         }
