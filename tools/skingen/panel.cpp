@@ -159,8 +159,9 @@ Relief body_relief(bool down, Finish finish, float y0, float y1) {
     r.bevel_px = 1.8f;
     r.dither = kBodyDither;
     if (finish == Finish::Brown) {
-        r.top = down ? rgb(skin::Ebony) : mix(rgb(skin::Walnut), rgb(skin::Bronze), 0.35f);
-        r.bottom = down ? mix(rgb(skin::Ebony), rgb(skin::Black), 0.5f) : rgb(skin::Ebony);
+        r.top = down ? mix(rgb(skin::Ebony), rgb(skin::Black), 0.25f)
+                     : mix(rgb(skin::Walnut), rgb(skin::Bronze), 0.35f);
+        r.bottom = down ? rgb(skin::Black) : mix(rgb(skin::Walnut), rgb(skin::Ebony), 0.6f);
         r.light = down ? rgb(skin::Walnut) : rgb(skin::Olive);
     } else {
         r.top = down ? rgb(skin::Black) : mix(rgb(skin::Ebony), rgb(skin::Bark), 0.5f);
@@ -256,9 +257,13 @@ void draw_repeat(Image& img, bool down, int repeat_on) {
     box_button(img, face_box(107, 36, 25, 25), 107, 36, 128, 55, 4, down,
                [repeat_on](Image& im, const Ink& k) {
                    Rgb c = repeat_on ? k.lamp_on : k.main;
-                   k.shape(im, outline(rounded_box(111.0f, 41.3f, 124.0f, 49.7f, 3.6f), 0.85f), c);
-                   k.shape(im, triangle({118.0f, 38.6f}, {122.2f, 41.3f}, {118.0f, 44.0f}), c);
-                   k.shape(im, triangle({117.0f, 47.0f}, {112.8f, 49.7f}, {117.0f, 52.4f}), c);
+                   // A loop broken in front of each arrowhead.
+                   Sdf loop = outline(rounded_box(111.0f, 41.3f, 124.0f, 49.7f, 3.6f), 0.85f);
+                   loop = subtract(loop, rounded_box(121.6f, 38.0f, 123.4f, 44.0f, 0.0f));
+                   loop = subtract(loop, rounded_box(111.6f, 47.0f, 113.4f, 53.0f, 0.0f));
+                   k.shape(im, loop, c);
+                   k.shape(im, triangle({117.2f, 38.0f}, {121.6f, 41.3f}, {117.2f, 44.6f}), c);
+                   k.shape(im, triangle({117.8f, 46.4f}, {113.4f, 49.7f}, {117.8f, 53.0f}), c);
                });
 }
 
@@ -380,10 +385,35 @@ Sdf y_above(float y) { return half_plane({0, 1}, y); }                 // y < va
 Sdf x_right(float x) { return half_plane({-1, 0}, -x); }               // x > value
 Sdf x_left(float x) { return half_plane({1, 0}, x); }                  // x < value
 
-void pad_button(Image& img, const Sdf& body, Box face, float y0, float y1, bool down,
+// Where the pad's buttons answer a click: bands of y range and x range, inclusive. The bands are
+// not quite the drawn pieces, so a piece keeps clear of its neighbours' bands, pressed or not:
+// a click always lands on the piece that looks as if it was hit.
+struct Band {
+    int id, y0, y1, x0, x1;
+};
+
+constexpr Band kPadBands[] = {
+    {14, 9, 14, 275, 328}, {14, 15, 17, 278, 323}, {14, 18, 21, 283, 319}, {14, 22, 25, 288, 319},
+    {15, 30, 68, 289, 313},
+    {16, 73, 76, 288, 314}, {16, 77, 80, 284, 318}, {16, 81, 84, 279, 323}, {16, 85, 89, 274, 327},
+    {17, 17, 20, 264, 271}, {17, 21, 23, 264, 276}, {17, 24, 26, 264, 280}, {17, 27, 47, 264, 284},
+    {18, 17, 20, 332, 338}, {18, 21, 24, 327, 338}, {18, 25, 27, 322, 338}, {18, 28, 47, 318, 338},
+    {19, 52, 73, 264, 284}, {19, 74, 76, 264, 279}, {19, 77, 79, 264, 275}, {19, 80, 82, 264, 271},
+    {20, 52, 72, 318, 338}, {20, 73, 75, 322, 338}, {20, 76, 79, 327, 338}, {20, 80, 83, 332, 338},
+};
+
+Sdf others_bands(int id) {
+    Sdf all = [](Vec2) { return 1e9f; };
+    for (const Band& b : kPadBands)
+        if (b.id != id)
+            all = unite(std::move(all), rounded_box(b.x0 - 0.4f, b.y0 - 0.4f, b.x1 + 1.4f, b.y1 + 1.4f, 0.0f));
+    return all;
+}
+
+void pad_button(Image& img, int id, const Sdf& body, Box face, float y0, float y1, bool down,
                 const SymbolFn& symbol) {
     Vec2 o = down ? Vec2{1, 1} : Vec2{0, 0};
-    Sdf placed = shift(body, o);
+    Sdf placed = subtract(shift(body, o), others_bands(id));
     Relief r = body_relief(down, Finish::Brown, y0 + o.y, y1 + o.y);
     r.bevel_px = 2.2f;
     raised(img, placed, face, r);
@@ -411,7 +441,7 @@ void draw_pad_base(Image& img) {
 void draw_stop(Image& img, bool down) {
     Box face = face_box(273, 9, 62, 21);
     Sdf body = pad_piece({above_d1(), left_d2(), grow(y_above(28.0f), -1.6f)}, face);
-    pad_button(img, body, face, 9, 27, down, [](Image& im, const Ink& k) {
+    pad_button(img, 14, body, face, 9, 27, down, [](Image& im, const Ink& k) {
         k.shape(im, rounded_box(297.9f, 13.6f, 305.1f, 20.8f, 0.7f), k.main);
     });
 }
@@ -419,7 +449,7 @@ void draw_stop(Image& img, bool down) {
 void draw_fb(Image& img, bool down) {
     Box face = face_box(264, 16, 25, 36);
     Sdf body = pad_piece({below_d1(), grow(y_above(50.0f), -1.6f), grow(x_left(286.8f), -1.6f)}, face);
-    pad_button(img, body, face, 16, 48, down, [](Image& im, const Ink& k) {
+    pad_button(img, 17, body, face, 16, 48, down, [](Image& im, const Ink& k) {
         k.shape(im, triangle({268.6f, 33.5f}, {274.6f, 28.8f}, {274.6f, 38.2f}), k.main);
         k.shape(im, triangle({274.6f, 33.5f}, {280.6f, 28.8f}, {280.6f, 38.2f}), k.main);
     });
@@ -428,7 +458,7 @@ void draw_fb(Image& img, bool down) {
 void draw_ff(Image& img, bool down) {
     Box face = face_box(318, 16, 25, 36);
     Sdf body = pad_piece({right_d2(), grow(y_above(50.0f), -1.6f), grow(x_right(316.0f), -1.6f)}, face);
-    pad_button(img, body, face, 16, 48, down, [](Image& im, const Ink& k) {
+    pad_button(img, 18, body, face, 16, 48, down, [](Image& im, const Ink& k) {
         k.shape(im, triangle({334.4f, 33.5f}, {328.4f, 28.8f}, {328.4f, 38.2f}), k.main);
         k.shape(im, triangle({328.4f, 33.5f}, {322.4f, 28.8f}, {322.4f, 38.2f}), k.main);
     });
@@ -437,7 +467,7 @@ void draw_ff(Image& img, bool down) {
 void draw_previous(Image& img, bool down) {
     Box face = face_box(264, 52, 25, 36);
     Sdf body = pad_piece({above_d3(), grow(y_below(50.0f), -1.6f), grow(x_left(286.8f), -1.6f)}, face);
-    pad_button(img, body, face, 52, 84, down, [](Image& im, const Ink& k) {
+    pad_button(img, 19, body, face, 52, 84, down, [](Image& im, const Ink& k) {
         k.shape(im, rounded_box(267.6f, 61.3f, 269.8f, 70.7f, 0.4f), k.main);
         k.shape(im, triangle({269.8f, 66.0f}, {275.2f, 61.3f}, {275.2f, 70.7f}), k.main);
         k.shape(im, triangle({275.2f, 66.0f}, {280.6f, 61.3f}, {280.6f, 70.7f}), k.main);
@@ -447,7 +477,7 @@ void draw_previous(Image& img, bool down) {
 void draw_next(Image& img, bool down) {
     Box face = face_box(318, 52, 25, 36);
     Sdf body = pad_piece({above_d4(), grow(y_below(50.0f), -1.6f), grow(x_right(316.0f), -1.6f)}, face);
-    pad_button(img, body, face, 52, 84, down, [](Image& im, const Ink& k) {
+    pad_button(img, 20, body, face, 52, 84, down, [](Image& im, const Ink& k) {
         k.shape(im, rounded_box(333.2f, 61.3f, 335.4f, 70.7f, 0.4f), k.main);
         k.shape(im, triangle({333.2f, 66.0f}, {327.8f, 61.3f}, {327.8f, 70.7f}), k.main);
         k.shape(im, triangle({327.8f, 66.0f}, {322.4f, 61.3f}, {322.4f, 70.7f}), k.main);
@@ -457,7 +487,7 @@ void draw_next(Image& img, bool down) {
 void draw_play(Image& img, bool down) {
     Box face = face_box(289, 30, 29, 43);
     Sdf body = rounded_box(289.0f, 30.0f, 314.0f, 69.0f, 3.5f);
-    pad_button(img, body, face, 30, 69, down, [](Image& im, const Ink& k) {
+    pad_button(img, 15, body, face, 30, 69, down, [](Image& im, const Ink& k) {
         k.shape(im, triangle({297.2f, 42.0f}, {308.6f, 49.5f}, {297.2f, 57.0f}), k.main);
     });
 }
@@ -465,7 +495,7 @@ void draw_play(Image& img, bool down) {
 void draw_pause(Image& img, bool down) {
     Box face = face_box(272, 73, 62, 21);
     Sdf body = pad_piece({below_d3(), below_d4(), grow(y_below(71.0f), -1.6f)}, face);
-    pad_button(img, body, face, 72, 90, down, [](Image& im, const Ink& k) {
+    pad_button(img, 16, body, face, 72, 90, down, [](Image& im, const Ink& k) {
         k.shape(im, rounded_box(296.6f, 76.6f, 299.6f, 85.2f, 0.5f), k.main);
         k.shape(im, rounded_box(303.4f, 76.6f, 306.4f, 85.2f, 0.5f), k.main);
     });
