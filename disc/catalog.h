@@ -1,0 +1,30 @@
+// The Video CD catalogue: finds the drive with a Video CD 2.0 disc, reads its INFO.VCD and
+// ENTRIES.VCD, checks LOT.VCD and PSD.VCD, chooses PSD.VCD or the extended PSD_X.VCD and keeps
+// that file open for the PSD reader.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/mmio.h"
+
+struct EntryRecord {
+    uint16_t track;
+    int32_t start_sector;  // absolute sector number of the entry point
+};
+
+constexpr uint16_t MAX_ENTRIES = 1024;
+
+extern char VCD_Drive;                  // letter of the accepted disc; 0 = none
+extern char Album_ID[17];
+extern uint16_t Offset_Multiplier;      // PSD offset unit in bytes
+extern uint16_t Entry_Count;
+extern EntryRecord Entry_Table[MAX_ENTRIES];
+extern win::HMMIO PSD_File;             // the open PSD file; 0 = none
+extern int16_t PSD_Extended;            // PSD_File is \EXT\PSD_X.VCD
+
+// drive: 0..25, or 0xFF for every drive in letter order. album_out gets Album_ID (17 bytes).
+int16_t FindVCDDrive(uint8_t drive, char* album_out);
+int16_t ReadVCDFiles(char letter);
+void ResetVCDInfo();
+
+void ResetCatalogState();
