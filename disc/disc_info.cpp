@@ -1,0 +1,231 @@
+// The --disc-info diagnostic. It walks the disc through the same routines the player uses
+// (FindVCDDrive, GetItemInfo, GetPlayItemFile), so what it prints is what playback control
+// will see: every list reachable from offset 0, each once, and every play item met.
+#include "disc/disc_info.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "disc/disc.h"
+#include "disc/disc_info.h"
+#include "platform/cdrom.h"
+#include "platform/mmio.h"
+
+using namespace win;
+
+namespace {
+
+std::string Quote(const char* text) {
+    std::string out = "\"";
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        char esc[8];
+        if (*p == '"' || *p == '\\') {
+            out += '\\';
+            out += static_cast<char>(*p);
+        } else if (*p < 0x20 || *p >= 0x7F) {
+            std::snprintf(esc, sizeof esc, "\\u%04x", *p);  // bytes of the disc, as Latin-1
+            out += esc;
+        } else {
+            out += static_cast<char>(*p);
+        }
+    }
+    return out + "\"";
+}
+
+std::string Num(long v) { return std::to_string(v); }
+
+std::string AreaJson(int x1, int y1, int x2, int y2) {
+    return "{\"x1\": " + Num(x1) + ", \"y1\": " + Num(y1) + ", \"x2\": " + Num(x2) + ", \"y2\": " + Num(y2) + "}";
+}
+
+// Reads the first bytes of a disc file; the count read, -1 when it cannot be opened.
+LONG ReadHead(char letter, const char* path, uint8_t* buffer, LONG size) {
+    char name[64];
+    wsprintf(name, "%c:%s", letter, path);
+    std::memset(buffer, 0, static_cast<std::size_t>(size));
+    HMMIO file = mmioOpen(name, nullptr, MMIO_READ);
+    if (!file) return -1;
+    const LONG got = mmioRead(file, reinterpret_cast<char*>(buffer), size);
+    mmioClose(file, 0);
+    return got;
+}
+
+bool Exists(char letter, const char* path) {
+    char name[64];
+    FILESTAT status;
+    wsprintf(name, "%c:%s", letter, path);
+    return stat(name, &status) == 0;
+}
+
+// Why the disc in `drive` was not accepted, checked in the order of the catalogue's tests.
+std::string RejectReason(uint8_t drive) {
+    const char letter = static_cast<char>('A' + drive);
+    if (!Is_WinNT && !plat::drive_skips_raw_test(drive)) {
+        const int32_t check = CheckVCDDisc(drive);
+        if (check == CDERR_DEVICE + DEVERR_NOT_READY) return "no disc in the drive";
+        if (check <= 0) return "not a Video CD (no Mode 2 data track with an ISO 9660 volume first on the disc)";
+    }
+    uint8_t head[60];
+    LONG got = ReadHead(letter, "\\VCD\\ENTRIES.VCD", head, 20);
+    if (got < 0) {
+        if (Exists(letter, "\\SVCD\\ENTRIES.SVD")) return "a Super Video CD, not a Video CD";
+        return "not a Video CD (no \\VCD\\ENTRIES.VCD)";
+    }
+    if (got < 12 || std::memcmp(head, "ENTRYVCD", 8) != 0) return "bad ENTRIES.VCD (no \"ENTRYVCD\" identifier)";
+    if (head[8] == 1) return "Video CD 1.x without playback control (ENTRIES.VCD version 1)";
+    if (head[8] != 2) return "bad ENTRIES.VCD (version " + Num(head[8]) + ")";
+    if (head[9] != 0) return "bad ENTRIES.VCD (system profile tag " + Num(head[9]) + ")";
+    const unsigned count = (head[10] << 8) | head[11];
+    if (count > MAX_ENTRIES) return "bad ENTRIES.VCD (" + Num(count) + " entries, at most 1024)";
+    got = ReadHead(letter, "\\VCD\\INFO.VCD", head, 60);
+    if (got < 0) return "no \\VCD\\INFO.VCD";
+    if (got < 56) return "bad INFO.VCD (" + Num(got) + " bytes, shorter than 56)";
+    if (std::memcmp(head, "VIDEO_CD", 8) != 0) return "bad INFO.VCD (no \"VIDEO_CD\" identifier)";
+    if (head[8] == 1) return "Video CD 1.x without playback control (INFO.VCD version 1)";
+    if (head[8] != 2) return "bad INFO.VCD (version " + Num(head[8]) + ")";
+    if (head[9] != 0) return "bad INFO.VCD (system profile tag " + Num(head[9]) + ")";
+    if ((head[44] | head[45] | head[46] | head[47]) == 0) return "no playback control (PSD size 0 in INFO.VCD)";
+    if (!Exists(letter, "\\VCD\\LOT.VCD")) return "no \\VCD\\LOT.VCD";
+    if (!Exists(letter, "\\VCD\\PSD.VCD")) return "no \\VCD\\PSD.VCD";
+    got = ReadHead(letter, "\\VCD\\PSD.VCD", head, 1);
+    if (got < 1) return "\\VCD\\PSD.VCD is empty";
+    if (head[0] == PSD_EXT_SELECTION_LIST)
+        return "the first list of \\VCD\\PSD.VCD is an extended selection list (0x1A), which only \\EXT\\PSD_X.VCD may hold";
+    char type[8];
+    wsprintf(type, "0x%02X", head[0]);
+    return std::string("the first list of \\VCD\\PSD.VCD does not decode (type ") + type + ")";
+}
+
+struct Walk {
+    std::vector<std::string> lists;
+    std::vector<uint16_t> items;
+    std::set<uint16_t> items_seen;
+
+    void Item(uint16_t n) {
+        if (items_seen.insert(n).second) items.push_back(n);
+    }
+};
+
+// Decodes the list at `offset` into JSON and queues the lists it links to.
+std::string ListJson(uint16_t offset, Walk& walk, std::deque<uint16_t>& queue, std::set<uint16_t>& seen) {
+    auto follow = [&](uint16_t link) {
+        if (link >= 0xFFFD) return;  // none, or a special default resolved while playing
+        if (seen.insert(link).second) queue.push_back(link);
+    };
+    PSDRecord record;
+    std::memset(&record, 0, sizeof record);
+    if (!GetItemInfo(&record, offset)) return "{\"offset\": " + Num(offset) + ", \"type\": 0}";
+    if (Last_PSD.type == PSD_END_LIST) return "{\"offset\": " + Num(offset) + ", \"type\": 31}";
+
+    std::string j = "{\"offset\": " + Num(offset) + ", \"type\": " + Num(record.type) + ", \"item_num\": " +
+                    Num(record.item_num) + ", \"previous_offset\": " + Num(record.previous_offset) +
+                    ", \"next_offset\": " + Num(record.next_offset) + ", \"return_offset\": " + Num(record.return_offset);
+    if (record.type == PSD_PLAY_LIST) {
+        j += ", \"pl\": {\"playing_time\": " + Num(record.psd.pl.playing_time) + ", \"play_item_wait_time\": " +
+             Num(record.psd.pl.play_item_wait_time) + ", \"auto_pause_wait_time\": " +
+             Num(record.psd.pl.auto_pause_wait_time) + "}";
+    } else {
+        j += ", \"sl\": {\"play_item_no\": " + Num(record.psd.sl.play_item_no) + ", \"default_offset\": " +
+             Num(record.psd.sl.default_offset) + ", \"time_out_offset\": " + Num(record.psd.sl.time_out_offset) +
+             ", \"item_base\": " + Num(record.psd.sl.item_base) + ", \"wait_time_for_time_out\": " +
+             Num(record.psd.sl.wait_time_for_time_out) + ", \"loop_count\": " + Num(record.psd.sl.loop_count) +
+             ", \"jump_timing\": " + Num(record.psd.sl.jump_timing) + "}";
+    }
+    j += ", \"items\": [";
+    for (uint16_t i = 0; i < record.item_num; ++i) {
+        const Item_Entry& e = Item_Table[i];
+        if (i) j += ", ";
+        j += "{\"item\": " + Num(e.item) + ", \"x1\": " + Num(e.x1) + ", \"y1\": " + Num(e.y1) + ", \"x2\": " +
+             Num(e.x2) + ", \"y2\": " + Num(e.y2) + "}";
+    }
+    j += "]";
+    if (record.type == PSD_SELECTION_LIST) {
+        j += ", \"special_areas\": [";
+        for (int k = 0; k < 4; ++k) {
+            if (k) j += ", ";
+            j += AreaJson(Special_Areas[k].x1, Special_Areas[k].y1, Special_Areas[k].x2, Special_Areas[k].y2);
+        }
+        j += "]";
+    }
+    j += "}";
+
+    // Play items and links, in the order the list holds them.
+    if (record.type == PSD_PLAY_LIST) {
+        for (uint16_t i = 0; i < record.item_num; ++i) walk.Item(Item_Table[i].item);
+    } else {
+        walk.Item(record.psd.sl.play_item_no);
+    }
+    follow(record.previous_offset);
+    follow(record.next_offset);
+    follow(record.return_offset);
+    if (record.type == PSD_SELECTION_LIST) {
+        follow(record.psd.sl.default_offset);
+        follow(record.psd.sl.time_out_offset);
+        std::vector<uint16_t> selections;
+        for (uint16_t i = 0; i < record.item_num; ++i) selections.push_back(Item_Table[i].item);
+        for (uint16_t s : selections) follow(s);
+    }
+    return j;
+}
+
+}  // namespace
+
+int RunDiscInfo(const char* source) {
+    if (!source || !*source) {
+        std::fputs("vornet: --disc-info needs a disc image or a CD-ROM device\n", stderr);
+        return 1;
+    }
+    const plat::MountResult mounted = plat::mount_source(source);
+    if (!mounted) {
+        std::fprintf(stderr, "vornet: %s\n", mounted.error.c_str());
+        return 1;
+    }
+    InitDiscAccess();
+    const uint8_t drive = static_cast<uint8_t>(mounted.drive);
+    char album[17];
+    if (!FindVCDDrive(drive, album)) {
+        const std::string why = RejectReason(drive);
+        std::fprintf(stderr, "vornet: %s: %s\n", source, why.c_str());
+        ExitDiscAccess();
+        return 2;
+    }
+
+    std::string out = "{\"drive\": \"" + std::string(1, VCD_Drive) + "\", \"album_id\": " + Quote(Album_ID) +
+                      ", \"offset_multiplier\": " + Num(Offset_Multiplier) + ", \"psd_file\": " +
+                      Quote(PSD_Extended ? "\\EXT\\PSD_X.VCD" : "\\VCD\\PSD.VCD") + ",\n \"entries\": [";
+    for (uint16_t i = 0; i < Entry_Count; ++i) {
+        if (i) out += ", ";
+        out += "{\"track\": " + Num(Entry_Table[i].track) + ", \"start_sector\": " + Num(Entry_Table[i].start_sector) + "}";
+    }
+    out += "],\n \"lists\": [";
+
+    Walk walk;
+    std::deque<uint16_t> queue{0};
+    std::set<uint16_t> seen{0};
+    bool first = true;
+    while (!queue.empty()) {
+        const uint16_t offset = queue.front();
+        queue.pop_front();
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += ListJson(offset, walk, queue, seen);
+    }
+    out += "],\n \"play_items\": [";
+    first = true;
+    for (uint16_t n : walk.items) {
+        GetPlayItemFile(&PlayItemFile, n);
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += "{\"number\": " + Num(n) + ", \"path\": " + Quote(PlayItemFile.path) + ", \"kind\": " +
+               Num(PlayItemFile.kind) + ", \"start_sector\": " + Num(PlayItemFile.start_sector) + ", \"track\": " +
+               Num(PlayItemFile.track) + "}";
+    }
+    out += "]}\n";
+    std::fputs(out.c_str(), stdout);
+    ExitDiscAccess();
+    return 0;
+}
