@@ -1,0 +1,189 @@
+#include "platform/devices/mpeg/demuxer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/avutil.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace plat::mpeg {
+
+namespace {
+
+bool is_mpeg_container(const char* name) {
+    for (const char* accepted : {"mpeg", "mpegts", "mpegvideo", "mp3", "vcd", "svcd"})
+        if (std::strcmp(name, accepted) == 0) return true;
+    return false;
+}
+
+// The first bytes of a native file, to tell a RIFF/CDXA copy of a Video CD file.
+bool read_head(const std::string& path, std::uint8_t* head, std::size_t size, std::size_t& got) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    got = std::fread(head, 1, size, f);
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+Demuxer::~Demuxer() = default;
+
+std::unique_ptr<Demuxer> Demuxer::open(const SourceSpec& spec, OpenError& error) {
+    error = OpenError::none;
+    std::unique_ptr<Demuxer> d(new Demuxer());
+
+    std::unique_ptr<SectorSource> sectors;
+    if (spec.disc_file) {
+        sectors = make_disc_sector_source(*spec.disc_file);
+    } else {
+        std::uint8_t head[16];
+        std::size_t got = 0;
+        if (!read_head(spec.native_path, head, sizeof head, got)) {
+            error = OpenError::cannot_open;
+            return nullptr;
+        }
+        if (is_cdxa_header(head, got)) {
+            sectors = open_cdxa_file(spec.native_path);
+            if (!sectors) {
+                error = OpenError::not_mpeg;
+                return nullptr;
+            }
+        }
+    }
+
+    AVFormatContext* ctx = avformat_alloc_context();
+    if (!ctx) {
+        error = OpenError::out_of_memory;
+        return nullptr;
+    }
+    // A Video CD stream shows both streams in its first sectors; a short probe keeps a load
+    // from a real drive quick.
+    ctx->probesize = sectors ? 1 << 20 : 4 << 20;
+    ctx->max_analyze_duration = 2 * AV_TIME_BASE;
+
+    const AVInputFormat* forced = nullptr;
+    std::string url = spec.native_path;
+    if (sectors) {
+        d->form2_ = std::make_unique<Form2Stream>(std::move(sectors));
+        d->avio_ = d->form2_->make_avio();
+        if (!d->avio_) {
+            avformat_free_context(ctx);
+            error = OpenError::out_of_memory;
+            return nullptr;
+        }
+        ctx->pb = d->avio_.get();
+        ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+        forced = av_find_input_format("mpeg");
+        url = spec.display_name;
+    }
+    int rc = avformat_open_input(&ctx, url.c_str(), forced, nullptr);
+    if (rc < 0) {  // ctx is freed by a failed open
+        if (d->form2_ && d->form2_->read_failed())
+            error = OpenError::read_failed;
+        else if (rc == AVERROR(ENOENT) || rc == AVERROR(EACCES) || rc == AVERROR(EISDIR))
+            error = OpenError::cannot_open;
+        else
+            error = OpenError::not_mpeg;
+        return nullptr;
+    }
+    d->format_.reset(ctx);
+    if (!is_mpeg_container(ctx->iformat->name)) {
+        error = OpenError::not_mpeg;
+        return nullptr;
+    }
+    if (avformat_find_stream_info(ctx, nullptr) < 0) {
+        error = (d->form2_ && d->form2_->read_failed()) ? OpenError::read_failed : OpenError::not_mpeg;
+        return nullptr;
+    }
+
+    d->video_ = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    d->audio_ = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, d->video_, nullptr, 0);
+    // A stream whose decoder is missing or whose parameters never showed is as good as none.
+    if (d->video_ >= 0) {
+        const AVCodecParameters* par = ctx->streams[d->video_]->codecpar;
+        if (!avcodec_find_decoder(par->codec_id) || par->width <= 0 || par->height <= 0) d->video_ = -1;
+    }
+    if (d->audio_ >= 0) {
+        const AVCodecParameters* par = ctx->streams[d->audio_]->codecpar;
+        if (!avcodec_find_decoder(par->codec_id) || par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
+            d->audio_ = -1;
+    }
+    if (d->video_ < 0 && d->audio_ < 0) {
+        error = OpenError::not_mpeg;
+        return nullptr;
+    }
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        if (static_cast<int>(i) != d->video_ && static_cast<int>(i) != d->audio_)
+            ctx->streams[i]->discard = AVDISCARD_ALL;
+
+    StreamInfo& info = d->info_;
+    info.container = ctx->iformat->name;
+    info.bit_rate = ctx->bit_rate;
+    if (d->video_ >= 0) {
+        AVStream* st = ctx->streams[d->video_];
+        info.has_video = true;
+        info.width = st->codecpar->width;
+        info.height = st->codecpar->height;
+        AVRational sar = av_guess_sample_aspect_ratio(ctx, st, nullptr);
+        info.display_width = info.width;
+        if (sar.num > 0 && sar.den > 0) {
+            // Even widths keep the picture on the grid the video window snaps to.
+            const double w = info.width * av_q2d(sar);
+            info.display_width = static_cast<int>(w / 2 + 0.5) * 2;
+        }
+        AVRational fr = av_guess_frame_rate(ctx, st, nullptr);
+        info.frame_rate = (fr.num > 0 && fr.den > 0) ? av_q2d(fr) : 25.0;
+        info.video_codec = avcodec_get_name(st->codecpar->codec_id);
+    }
+    if (d->audio_ >= 0) {
+        AVStream* st = ctx->streams[d->audio_];
+        info.has_audio = true;
+        info.sample_rate = st->codecpar->sample_rate;
+        info.channels = st->codecpar->ch_layout.nb_channels;
+        info.audio_codec = avcodec_get_name(st->codecpar->codec_id);
+    }
+
+    d->start_us_ = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
+    if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
+        d->duration_ms_ = ctx->duration / 1000;
+    return d;
+}
+
+std::int64_t Demuxer::to_ms(std::int64_t ts, int stream_index) const {
+    const AVRational tb = format_->streams[stream_index]->time_base;
+    return av_rescale_q(ts, tb, AVRational{1, 1000}) - start_us_ / 1000;
+}
+
+std::int64_t Demuxer::from_ms(std::int64_t ms, int stream_index) const {
+    const AVRational tb = format_->streams[stream_index]->time_base;
+    return av_rescale_q(ms * 1000 + start_us_, AVRational{1, AV_TIME_BASE}, tb);
+}
+
+bool Demuxer::seek_ms(std::int64_t ms, std::int64_t margin_ms) {
+    std::int64_t target_us = start_us_ + (ms > margin_ms ? ms - margin_ms : 0) * 1000;
+    if (ms <= margin_ms) {
+        // From the very start: a byte seek is exact and cannot miss the first keyframe.
+        if (avformat_seek_file(format_.get(), -1, 0, 0, 0, AVSEEK_FLAG_BYTE) >= 0) return true;
+    }
+    return avformat_seek_file(format_.get(), -1, INT64_MIN, target_us, target_us, 0) >= 0 ||
+           av_seek_frame(format_.get(), -1, target_us, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+bool Demuxer::seek_byte(std::int64_t byte) {
+    return avformat_seek_file(format_.get(), -1, INT64_MIN, byte, INT64_MAX, AVSEEK_FLAG_BYTE) >= 0;
+}
+
+int Demuxer::read(AVPacket* packet) {
+    for (;;) {
+        int rc = av_read_frame(format_.get(), packet);
+        if (rc < 0) return rc;
+        if (packet->stream_index == video_ || packet->stream_index == audio_) return 0;
+        av_packet_unref(packet);
+    }
+}
+
+}  // namespace plat::mpeg

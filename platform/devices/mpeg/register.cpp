@@ -1,0 +1,35 @@
+// The player's own MPEG driver files. The key "DODEdevav" names the file with the argument
+// "CDI/VCD": that device plays the whole Video CD in the drives; the other one loads files.
+#include <cctype>
+#include <string>
+
+#include "platform/devices/devices.h"
+#include "platform/devices/mpeg/mpeg_device.h"
+
+namespace plat {
+
+namespace {
+
+bool contains_nocase(const std::string& text, const std::string& word) {
+    auto lower = [](std::string s) {
+        for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    return lower(text).find(lower(word)) != std::string::npos;
+}
+
+std::unique_ptr<MciDevice> make_mpeg_device(const MciOpenRequest& request, win::MCIERROR& error) {
+    error = 0;
+    const bool whole_disc = contains_nocase(request.driver_args, "CDI/VCD") ||
+                            contains_nocase(request.type.substr(0, 8), "cdivideo");
+    return std::make_unique<mpeg::MpegDevice>(request, whole_disc);
+}
+
+}  // namespace
+
+void register_mpeg_driver() {
+    register_mci_driver_file("TAVEN32.DRV", make_mpeg_device);
+    register_mci_driver_file("TAVEN.DRV", make_mpeg_device);
+}
+
+}  // namespace plat
