@@ -40,7 +40,7 @@ bool save(const std::filesystem::path& path, const IndexedImage& img, const std:
 // The knob's colour table holds the skin colours back to front.
 bool save_knob(const std::filesystem::path& path) {
     std::vector<Colour8> table = skin_table();
-    IndexedImage img = quantise_ordered(draw_knob(), table, 0.0f);
+    IndexedImage img = quantise_positional(draw_knob(), table, 0.0f);
     const uint8_t last = static_cast<uint8_t>(table.size() - 1);
     for (uint8_t& p : img.pixels) p = static_cast<uint8_t>(last - p);
     std::vector<Colour8> reversed(table.rbegin(), table.rend());
@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
     std::string err;
     auto bold = Font::open((fonts_dir / "DejaVuSans-Bold.ttf").string(), err);
     auto regular = bold ? Font::open((fonts_dir / "DejaVuSans.ttf").string(), err) : nullptr;
-    auto condensed = regular ? Font::open((fonts_dir / "DejaVuSansCondensed-Bold.ttf").string(), err) : nullptr;
-    if (!condensed) {
+    if (!regular) {
         std::fprintf(stderr, "skingen: %s\n", err.c_str());
         return 1;
     }
@@ -82,13 +81,13 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<Colour8> table = skin_table();
-    const Fonts fonts{bold.get(), condensed.get()};
+    const Fonts fonts{bold.get()};
     std::map<PanelState, IndexedImage> panels;
     int written = 0;
     for (const SkinBitmap& b : skin_bitmaps()) {
         auto it = panels.find(b.state);
         if (it == panels.end())
-            it = panels.emplace(b.state, quantise_ordered(draw_panel(b.state, fonts), table, kPanelDither)).first;
+            it = panels.emplace(b.state, quantise_positional(draw_panel(b.state, fonts), table, kPanelDither)).first;
         if (!save(out / "bitmaps" / (std::to_string(b.id) + ".bmp"), it->second.crop(b.x, b.y, b.width, b.height),
                   table))
             return 1;
@@ -102,7 +101,7 @@ int main(int argc, char** argv) {
     if (!save(out / "bitmaps" / "213.bmp", quantise_diffused(splash, splash_table), splash_table)) return 1;
     ++written;
 
-    if (!save(out / "icons" / "201.bmp", quantise_ordered(draw_icon(), table, 0.0f), table)) return 1;
+    if (!save(out / "icons" / "201.bmp", quantise_positional(draw_icon(), table, 0.0f), table)) return 1;
     ++written;
 
     std::printf("skingen: wrote %d files under %s\n", written, out.string().c_str());

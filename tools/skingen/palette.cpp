@@ -54,7 +54,7 @@ constexpr int kBayer[8][8] = {
     {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
-// A threshold in [-0.5, 0.5) from the pixel's position alone: half ordered, half grain, so the
+// A threshold in [-0.5, 0.5) from the pixel's position alone, part ordered and part grain, so the
 // marble gets a stone-like speckle rather than a visible screen.
 float threshold(int x, int y) {
     float bayer = (kBayer[y & 7][x & 7] + 0.5f) / 64.0f - 0.5f;
@@ -68,7 +68,7 @@ int nearest(const std::vector<Colour8>& table, Rgb c) {
     return nearest255(table, to255(c.r), to255(c.g), to255(c.b));
 }
 
-IndexedImage quantise_ordered(const Image& img, const std::vector<Colour8>& table,
+IndexedImage quantise_positional(const Image& img, const std::vector<Colour8>& table,
                               float amplitude, int origin_x, int origin_y) {
     IndexedImage out{img.width(), img.height(),
                      std::vector<uint8_t>(static_cast<size_t>(img.width()) * img.height())};

@@ -30,10 +30,10 @@ Rgb rgb(int index);
 // Nearest entry of a colour table, by a perceptually weighted distance.
 int nearest(const std::vector<Colour8>& table, Rgb c);
 
-// Maps the canvas onto the table with an ordered (position-only) dither scaled by each pixel's
-// dither weight. The result of a pixel depends only on its colour, weight and position, so two
+// Maps the canvas onto the table with a dither that depends on the position only (part ordered,
+// part grain), scaled by each pixel's dither weight. The result of a pixel depends only on its colour, weight and position, so two
 // canvases that agree on a region quantise to the same indices there.
-IndexedImage quantise_ordered(const Image& img, const std::vector<Colour8>& table,
+IndexedImage quantise_positional(const Image& img, const std::vector<Colour8>& table,
                               float amplitude, int origin_x = 0, int origin_y = 0);
 
 // A table of count colours fitted to the picture by median cut.

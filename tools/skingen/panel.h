@@ -21,8 +21,7 @@ struct PanelState {
 };
 
 struct Fonts {
-    const Font* bold = nullptr;       // sans bold: the name, digits, question mark
-    const Font* condensed = nullptr;  // sans condensed bold
+    const Font* bold = nullptr;  // sans bold: the name, the digits, the question mark
 };
 
 Image draw_panel(const PanelState& state, const Fonts& fonts);
@@ -30,7 +29,7 @@ Image draw_panel(const PanelState& state, const Fonts& fonts);
 // The position bar's knob, 5 x 9.
 Image draw_knob();
 
-// Strength of the ordered dither used when the panel is quantised.
+// Strength of the dither used when the panel is quantised.
 constexpr float kPanelDither = 0.11f;
 
 }  // namespace skingen
