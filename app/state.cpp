@@ -1,6 +1,7 @@
 #include "app/state.h"
 
 #include <cstring>
+#include <initializer_list>
 
 
 win::HINSTANCE hInst;

@@ -4,6 +4,8 @@
 #include "media/media.h"
 #include "panel/panel.h"
 
+#include <initializer_list>
+
 using namespace win;
 
 int InitDiscAccess();

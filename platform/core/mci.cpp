@@ -190,8 +190,8 @@ void close_all_mci_devices() {
 void reset_mci() {
     close_all_mci_devices();
     auto& l = layer();
+    // The interceptor belongs to whoever installed it (a test's scripted device), not to the reset.
     l.override_factory = nullptr;
-    l.interceptor = nullptr;
     l.texts.clear();
     l.next_id = 1;
 }

@@ -19,6 +19,7 @@ struct Timer {
     std::uint32_t due_ms = 0;
     win::TIMERPROC proc = nullptr;
     bool posted = false;  // a WM_TIMER for it waits in the queue
+    unsigned fired_pass = 0;  // a timer fires at most once in one pass of run_pending
 };
 
 struct Queue {
@@ -76,11 +77,16 @@ bool take_paint(win::MSG* msg) {
     return false;
 }
 
+unsigned& current_pass() {
+    static unsigned pass = 1;
+    return pass;
+}
+
 bool take_timer(win::MSG* msg, std::uint32_t now) {
     // The most overdue timer first, so a 0 ms timer cannot starve the others.
     Timer* best = nullptr;
     for (auto& t : timers()) {
-        if (!t.posted && due(now, t.due_ms) &&
+        if (!t.posted && t.fired_pass != current_pass() && due(now, t.due_ms) &&
             (!best || static_cast<std::int32_t>(t.due_ms - best->due_ms) < 0))
             best = &t;
     }
@@ -92,6 +98,7 @@ bool take_timer(win::MSG* msg, std::uint32_t now) {
     msg->lParam = reinterpret_cast<win::LPARAM>(best->proc);
     msg->time = now;
     best->due_ms = now + best->period_ms;
+    best->fired_pass = current_pass();
     return true;
 }
 
@@ -141,6 +148,11 @@ void kill_timers_of(win::HWND hwnd) {
 }
 
 bool next_message(win::MSG* msg, bool block, std::uint32_t deadline_ms) {
+    return next_message_in_pass(msg, block, deadline_ms, true);
+}
+
+bool next_message_in_pass(win::MSG* msg, bool block, std::uint32_t deadline_ms, bool new_pass) {
+    if (new_pass) ++current_pass();
     for (;;) {
         std::uint32_t now = backend().now_ms();
         run_hooks(now);
@@ -156,6 +168,7 @@ bool next_message(win::MSG* msg, bool block, std::uint32_t deadline_ms) {
                              : due(now, wake)   ? 0
                                                 : wake - now;
         backend().wait_events(wait);
+        ++current_pass();  // time has passed: every timer may fire again
     }
 }
 
@@ -192,7 +205,10 @@ bool run_for(std::uint32_t ms) {
 
 void run_pending() {
     win::MSG m;
-    while (next_message(&m, false)) {
+    bool first = true;
+    // One pass: what is ready now, each due timer once (a 0 ms timer would always be ready).
+    while (next_message_in_pass(&m, false, UINT32_MAX, first)) {
+        first = false;
         if (m.message == win::WM_QUIT) {
             win::PostQuitMessage(m.wParam);
             return;

@@ -17,6 +17,8 @@ void kill_timers_of(win::HWND hwnd);
 // With `block`, waits (running loop hooks, presenting drawn windows) until one is there or the
 // clock reaches `deadline_ms` (UINT32_MAX: no deadline). False when none was taken.
 bool next_message(win::MSG* msg, bool block, std::uint32_t deadline_ms = UINT32_MAX);
+// The same, where `new_pass` false keeps the timers that already fired in this pass from firing.
+bool next_message_in_pass(win::MSG* msg, bool block, std::uint32_t deadline_ms, bool new_pass);
 
 // A modal loop: dispatches everything until done() says so. A WM_QUIT met inside ends the loop
 // and is posted again for the outer loop. Returns false when WM_QUIT ended it.

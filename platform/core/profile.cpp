@@ -179,7 +179,6 @@ int GetPrivateProfileString(const char* section, const char* key, const char* lp
             returned[pos++] = 0;
         }
         returned[pos] = 0;
-        if (pos + 1 < nSize) returned[pos + 1] = 0;
         return pos;
     }
     out = r.key_found ? r.value : (lpDefault ? lpDefault : "");

@@ -173,7 +173,10 @@ public:
     std::optional<ScriptedBoxAnswer> scripted_box(const std::string& text, const std::string& caption,
                                                   unsigned flags) override {
         boxes_.push_back({text, caption, flags});
-        if (box_answers_.empty()) return ScriptedBoxAnswer{};
+        if (box_answers_.empty()) {
+            if (real_boxes_) return std::nullopt;
+            return ScriptedBoxAnswer{};
+        }
         auto a = box_answers_.front();
         box_answers_.pop_front();
         return a;
@@ -196,6 +199,7 @@ public:
     win::HWND capture_ = 0;
     std::set<int> keys_;
     std::deque<ScriptedBoxAnswer> box_answers_;
+    bool real_boxes_ = false;
     std::vector<BoxRecord> boxes_;
     std::deque<std::optional<std::string>> file_answers_;
     std::vector<FileChooserRequest> file_requests_;
@@ -225,6 +229,7 @@ void install() {
     b.capture_ = 0;
     b.keys_.clear();
     b.box_answers_.clear();
+    b.real_boxes_ = false;
     b.boxes_.clear();
     b.file_answers_.clear();
     b.file_requests_.clear();
@@ -278,6 +283,7 @@ void set_key_down(int vk, bool down) {
 }
 
 void script_box(const ScriptedBoxAnswer& a) { g_backend->box_answers_.push_back(a); }
+void use_real_boxes(bool on) { g_backend->real_boxes_ = on; }
 const std::vector<BoxRecord>& boxes() { return g_backend->boxes_; }
 void clear_boxes() { g_backend->boxes_.clear(); }
 

@@ -37,6 +37,8 @@ struct BoxRecord {
     unsigned flags = 0;
 };
 void script_box(const ScriptedBoxAnswer& answer);
+// With real boxes on, a box without a scripted answer is the platform's real modal box window.
+void use_real_boxes(bool on);
 const std::vector<BoxRecord>& boxes();
 void clear_boxes();
 

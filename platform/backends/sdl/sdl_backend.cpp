@@ -1,1 +1,359 @@
-// SDL2 backend
+// The SDL2 backend. A WS_POPUP window is a borderless SDL window, a WS_CAPTION window a decorated
+// one that the window manager frames. Each window's framebuffer is copied to its window surface
+// (no GL: presenting costs a copy, not a software renderer).
+#include "platform/backends/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/backends/sdl/file_chooser.h"
+#include "platform/backends/sdl/sdl_audio.h"
+#include "platform/core/windows_table.h"
+
+namespace plat {
+namespace {
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct CursorDeleter {
+    void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using CursorPtr = std::unique_ptr<SDL_Cursor, CursorDeleter>;
+
+struct NativeWindow {
+    WindowPtr window;
+    WindowView view;
+    bool shown = false;
+};
+
+int vk_of(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+    switch (k) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return win::VK_RETURN;
+        case SDLK_ESCAPE: return win::VK_ESCAPE;
+        case SDLK_TAB: return win::VK_TAB;
+        case SDLK_BACKSPACE: return win::VK_BACK;
+        case SDLK_SPACE: return win::VK_SPACE;
+        case SDLK_LEFT: return win::VK_LEFT;
+        case SDLK_RIGHT: return win::VK_RIGHT;
+        case SDLK_UP: return win::VK_UP;
+        case SDLK_DOWN: return win::VK_DOWN;
+        case SDLK_F4: return win::VK_F4;
+        default: return 0;
+    }
+}
+
+class SdlBackend final : public Backend {
+public:
+    bool start(std::string& error) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            std::fprintf(stderr, "vornet: no sound output: %s\n", SDL_GetError());
+        wake_event_ = SDL_RegisterEvents(1);
+        SDL_StartTextInput();
+        arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
+        wait_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
+        return true;
+    }
+
+    ~SdlBackend() override {
+        windows_.clear();
+        arrow_.reset();
+        wait_.reset();
+        SDL_Quit();
+    }
+
+    std::uint32_t now_ms() override { return SDL_GetTicks(); }
+
+    void wait_events(std::uint32_t timeout_ms) override {
+        SDL_Event e;
+        const int got = timeout_ms == UINT32_MAX ? SDL_WaitEvent(&e)
+                                                 : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::uint32_t>(timeout_ms, 0x7FFFFFFF)));
+        if (!got) return;
+        handle(e);
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+
+    void wake() override {
+        SDL_Event e{};
+        e.type = wake_event_;
+        SDL_PushEvent(&e);
+    }
+
+    int screen_width() override {
+        SDL_DisplayMode m;
+        return SDL_GetDesktopDisplayMode(0, &m) == 0 ? m.w : 1024;
+    }
+    int screen_height() override {
+        SDL_DisplayMode m;
+        return SDL_GetDesktopDisplayMode(0, &m) == 0 ? m.h : 768;
+    }
+    FrameMetrics frame_metrics() override { return metrics_; }
+
+    void window_created(const WindowView& v) override {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (!v.decorated) flags |= SDL_WINDOW_BORDERLESS;
+        if (v.style & win::WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+        const int w = std::max(1, v.client_on_screen.right - v.client_on_screen.left);
+        const int h = std::max(1, v.client_on_screen.bottom - v.client_on_screen.top);
+        SDL_Window* sw = SDL_CreateWindow(v.title.c_str(), v.client_on_screen.left, v.client_on_screen.top, w, h, flags);
+        if (!sw) {
+            std::fprintf(stderr, "vornet: cannot create a window: %s\n", SDL_GetError());
+            return;
+        }
+        NativeWindow& n = windows_[v.hwnd];
+        n.window.reset(sw);
+        n.view = v;
+        by_id_[SDL_GetWindowID(sw)] = v.hwnd;
+        apply(n, v, true);
+    }
+
+    void window_changed(const WindowView& v) override {
+        auto it = windows_.find(v.hwnd);
+        if (it == windows_.end()) return;
+        apply(it->second, v, false);
+    }
+
+    void window_destroyed(win::HWND h) override {
+        auto it = windows_.find(h);
+        if (it == windows_.end()) return;
+        by_id_.erase(SDL_GetWindowID(it->second.window.get()));
+        windows_.erase(it);
+    }
+
+    void window_raised(win::HWND h) override {
+        auto it = windows_.find(h);
+        if (it != windows_.end() && it->second.shown) SDL_RaiseWindow(it->second.window.get());
+    }
+
+    void present(win::HWND h, const Framebuffer& fb) override {
+        auto it = windows_.find(h);
+        if (it == windows_.end() || !it->second.shown) return;
+        SDL_Window* sw = it->second.window.get();
+        SDL_Surface* s = SDL_GetWindowSurface(sw);
+        if (!s) return;
+        const int w = std::min(fb.width, s->w), hgt = std::min(fb.height, s->h);
+        if (w <= 0 || hgt <= 0) return;
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGB888, fb.pixels.data(), fb.width * 4, s->format->format,
+                          s->pixels, s->pitch);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        SDL_UpdateWindowSurface(sw);
+    }
+
+    void set_cursor(CursorKind k) override {
+        SDL_Cursor* c = k == CursorKind::wait ? wait_.get() : arrow_.get();
+        if (c) SDL_SetCursor(c);
+    }
+
+    win::POINT cursor_pos() override {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    }
+
+    void set_capture(win::HWND h) override { SDL_CaptureMouse(h ? SDL_TRUE : SDL_FALSE); }
+
+    bool key_down(int vk) override {
+        const SDL_Keymod m = SDL_GetModState();
+        switch (vk) {
+            case win::VK_SHIFT: return (m & KMOD_SHIFT) != 0;
+            case win::VK_CONTROL: return (m & KMOD_CTRL) != 0;
+            case win::VK_MENU: return (m & KMOD_ALT) != 0;
+            default: return false;
+        }
+    }
+
+    std::unique_ptr<AudioStream> open_audio(int rate, int channels) override {
+        if (!SDL_WasInit(SDL_INIT_AUDIO)) return nullptr;
+        return open_sdl_audio(rate, channels);
+    }
+
+    std::optional<std::string> choose_file(const FileChooserRequest& r, void (*pump)()) override {
+        return choose_file_gtk(r, pump);
+    }
+
+private:
+    void apply(NativeWindow& n, const WindowView& v, bool fresh) {
+        SDL_Window* sw = n.window.get();
+        const WindowView old = n.view;
+        n.view = v;
+        if (fresh || old.title != v.title) SDL_SetWindowTitle(sw, v.title.c_str());
+        if (fresh || old.decorated != v.decorated) SDL_SetWindowBordered(sw, v.decorated ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(sw, (v.style & win::WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+        if (v.show == ShowState::hidden) {
+            if (n.shown) SDL_HideWindow(sw);
+            n.shown = false;
+            return;
+        }
+        if (!n.shown) {
+            SDL_ShowWindow(sw);
+            n.shown = true;
+            if (v.decorated) learn_frame_metrics(sw);
+        }
+        const bool was_full = (SDL_GetWindowFlags(sw) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (v.full_screen) {
+            if (!was_full) SDL_SetWindowFullscreen(sw, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        if (was_full) SDL_SetWindowFullscreen(sw, 0);
+        if (v.show == ShowState::minimized) {
+            SDL_MinimizeWindow(sw);
+            return;
+        }
+        const Uint32 flags = SDL_GetWindowFlags(sw);
+        if (v.show == ShowState::maximized && v.decorated && !(flags & SDL_WINDOW_MAXIMIZED)) SDL_MaximizeWindow(sw);
+        if (v.show == ShowState::normal && (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) SDL_RestoreWindow(sw);
+        // A maximised window is the window manager's to size; without one, it gets our geometry.
+        if (v.show == ShowState::maximized && (SDL_GetWindowFlags(sw) & SDL_WINDOW_MAXIMIZED)) return;
+        // Geometry: the client area is what SDL places and sizes.
+        const int w = std::max(1, v.client_on_screen.right - v.client_on_screen.left);
+        const int h = std::max(1, v.client_on_screen.bottom - v.client_on_screen.top);
+        int cw = 0, ch = 0, cx = 0, cy = 0;
+        SDL_GetWindowSize(sw, &cw, &ch);
+        SDL_GetWindowPosition(sw, &cx, &cy);
+        if (cw != w || ch != h) SDL_SetWindowSize(sw, w, h);
+        if (cx != v.client_on_screen.left || cy != v.client_on_screen.top)
+            SDL_SetWindowPosition(sw, v.client_on_screen.left, v.client_on_screen.top);
+    }
+
+    // The frame and caption the window manager really draws, when SDL can tell them.
+    void learn_frame_metrics(SDL_Window* sw) {
+        if (metrics_known_) return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(sw, &top, &left, &bottom, &right) == 0 && top > bottom && left > 0) {
+            metrics_.cx_frame = left;
+            metrics_.cy_frame = bottom;
+            metrics_.cy_caption = top - bottom + 1;
+            metrics_known_ = true;
+        }
+    }
+
+    win::HWND hwnd_of(Uint32 window_id) {
+        auto it = by_id_.find(window_id);
+        return it == by_id_.end() ? 0 : it->second;
+    }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_MOUSEMOTION:
+                if (win::HWND h = hwnd_of(e.motion.windowID))
+                    input_mouse(h, MouseKind::move, e.motion.x, e.motion.y, key_down(win::VK_SHIFT), key_down(win::VK_CONTROL));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                win::HWND h = hwnd_of(e.button.windowID);
+                if (!h) break;
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                MouseKind k;
+                if (e.button.button == SDL_BUTTON_LEFT) k = down ? MouseKind::left_down : MouseKind::left_up;
+                else if (e.button.button == SDL_BUTTON_RIGHT) k = down ? MouseKind::right_down : MouseKind::right_up;
+                else if (e.button.button == SDL_BUTTON_MIDDLE) k = down ? MouseKind::middle_down : MouseKind::middle_up;
+                else break;
+                input_mouse(h, k, e.button.x, e.button.y, key_down(win::VK_SHIFT), key_down(win::VK_CONTROL));
+                break;
+            }
+            case SDL_KEYDOWN: {
+                win::HWND h = hwnd_of(e.key.windowID);
+                if (!h) break;
+                KeyInput k;
+                k.vk = vk_of(e.key.keysym.sym);
+                k.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+                k.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+                k.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (k.alt && k.vk == win::VK_F4) {
+                    input_close(h);
+                    break;
+                }
+                // Printable keys arrive as text input; Ctrl+letter and the named keys come here.
+                const bool named = k.vk == win::VK_RETURN || k.vk == win::VK_ESCAPE || k.vk == win::VK_TAB ||
+                                   k.vk == win::VK_BACK || (k.vk >= win::VK_LEFT && k.vk <= win::VK_DOWN);
+                if ((k.ctrl && k.vk >= 'A' && k.vk <= 'Z') || named) {
+                    k.ch = k.vk >= 'A' && k.vk <= 'Z' ? k.vk + 32 : 0;
+                    input_key(h, k);
+                }
+                break;
+            }
+            case SDL_TEXTINPUT: {
+                win::HWND h = hwnd_of(e.text.windowID);
+                if (!h || key_down(win::VK_CONTROL)) break;
+                for (const char* p = e.text.text; *p; ++p) {
+                    const unsigned char c = static_cast<unsigned char>(*p);
+                    if (c < 0x20 || c >= 0x80) continue;
+                    KeyInput k;
+                    k.ch = c;
+                    k.vk = (c >= 'a' && c <= 'z') ? c - 32 : c;
+                    input_key(h, k);
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT: {
+                win::HWND h = hwnd_of(e.window.windowID);
+                if (!h) break;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: input_close(h); break;
+                    case SDL_WINDOWEVENT_MOVED: moved(h, e.window.data1, e.window.data2); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: resized(h, e.window.data1, e.window.data2); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: input_show_state(h, ShowState::minimized); break;
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        if (!(windows_[h].view.show == ShowState::maximized)) input_show_state(h, ShowState::maximized);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        if (windows_[h].view.show == ShowState::minimized) input_show_state(h, ShowState::normal);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: input_activated(h); break;
+                    case SDL_WINDOWEVENT_EXPOSED: mark_dirty(h); break;
+                    default: break;
+                }
+                break;
+            }
+            default: break;  // the wake event and the rest only end the wait
+        }
+    }
+
+    void moved(win::HWND h, int x, int y) {
+        const WindowView& v = windows_[h].view;
+        if (v.show != ShowState::normal) return;
+        if (v.client_on_screen.left == x && v.client_on_screen.top == y) return;
+        input_moved(h, x, y);
+    }
+
+    void resized(win::HWND h, int w, int hgt) {
+        const WindowView& v = windows_[h].view;
+        if (v.client_on_screen.right - v.client_on_screen.left == w && v.client_on_screen.bottom - v.client_on_screen.top == hgt)
+            return;
+        input_resized(h, w, hgt);
+        mark_dirty(h);
+    }
+
+    std::map<win::HWND, NativeWindow> windows_;
+    std::map<Uint32, win::HWND> by_id_;
+    Uint32 wake_event_ = 0;
+    CursorPtr arrow_, wait_;
+    FrameMetrics metrics_;
+    bool metrics_known_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend(std::string& error) {
+    auto b = std::make_unique<SdlBackend>();
+    if (!b->start(error)) return nullptr;
+    return b;
+}
+
+}  // namespace plat

@@ -1,0 +1,22 @@
+// What the Linux command line asks of the player, read before the platform starts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct LaunchRequest {
+    bool help = false;
+    bool version = false;
+    std::string disc_info;                // --disc-info SOURCE
+    std::vector<std::string> cd_sources;  // --cd SOURCE, repeatable; an image given alone too
+    std::vector<std::string> words;       // the player's own command line, one word per argument
+};
+
+// False with a one-line reason for an argument that cannot be used.
+bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& request, std::string& error);
+const char* LaunchHelpText();
+const char* VornetVersion();
+// Runs the player on the platform started by main(); returns WinMain's result.
+int StartPlayer(const LaunchRequest& request);
+// `vornet --disc-info SOURCE`: prints what the disc holds as JSON; the exit code.
+int RunDiscInfoCommand(const std::string& source);
