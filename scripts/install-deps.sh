@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vornet needs to build, run and test (through sudo when not root).
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config python3 clang libclang-rt-14-dev
+  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgtk-3-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libcdio-dev libiso9660-dev libvcdinfo-dev vcdimager ffmpeg
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool imagemagick
+)
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi

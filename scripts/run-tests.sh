@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Command B: installs what Vornet needs, builds it and runs every test: the unit and integration
+# tests (ctest), the desktop tests under Xvfb, and each fuzzer for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+
+# The desktop tests need a display; start a private X server when there is none.
+xvfb_pid=""
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=:77
+  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+# Fuzzers: clang with libFuzzer, ASan and UBSan, each for a bounded time.
+if command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVORNET_FUZZ=ON -DVORNET_TESTS=OFF -DVORNET_BENCH=OFF
+  cmake --build build-fuzz -j "$jobs"
+  if [ -x fuzz/run-all.sh ]; then FUZZ_SECONDS=${FUZZ_SECONDS:-30} fuzz/run-all.sh build-fuzz; fi
+fi
+echo "all tests passed"
