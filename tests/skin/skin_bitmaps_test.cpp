@@ -339,6 +339,7 @@ TEST(SkinStartUpPicture, Is400By300With252Colours) {
     // A picture, not a few flat areas.
     std::set<uint8_t> used(b.rows.begin(), b.rows.end());
     EXPECT_GT(used.size(), 200u);
+    EXPECT_LT(*used.rbegin(), 252) << "index beyond the colour table";
 }
 
 TEST(SkinIcon, Is32By32WithTheSkinColours) {
