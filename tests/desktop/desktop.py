@@ -1,0 +1,67 @@
+"""Helpers for driving the real program under X with xdotool."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+def need_display():
+    if not os.environ.get("DISPLAY") or not shutil.which("xdotool"):
+        print("no X display or no xdotool: skipped")
+        raise SystemExit(77)
+
+
+def xdotool(*args, check=True):
+    r = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+    if check and r.returncode != 0:
+        raise RuntimeError(f"xdotool {' '.join(args)} failed: {r.stderr.strip()}")
+    return r.stdout.strip()
+
+
+class Player:
+    """One run of vornet with its own Windows directory and trace file."""
+
+    def __init__(self, program, args=(), windir=None, files=None):
+        self.windir = windir or tempfile.mkdtemp(prefix="vornet-desktop-")
+        for name, text in (files or {}).items():
+            with open(os.path.join(self.windir, name), "w", newline="") as f:
+                f.write(text)
+        self.trace_path = os.path.join(self.windir, "trace.txt")
+        env = dict(os.environ, VORNET_WINDIR=self.windir, VORNET_TRACE=self.trace_path,
+                   SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+        self.proc = subprocess.Popen([program, *args], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+
+    def window(self, name, timeout=15.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False)
+            if out:
+                return out.split()[-1]
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"vornet ended early: {self.proc.stderr.read()}")
+            time.sleep(0.1)
+        raise RuntimeError(f"no window named {name}")
+
+    def geometry(self, wid):
+        out = xdotool("getwindowgeometry", "--shell", wid)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def wait(self, timeout=15.0):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise
+
+    def read(self, name):
+        try:
+            with open(os.path.join(self.windir, name), newline="") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def trace(self):
+        return self.read("trace.txt")
