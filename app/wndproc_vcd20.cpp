@@ -1,0 +1,265 @@
+// The control panel's window procedure while a Video CD 2.0 disc plays under playback control.
+// WndProcVCD hands it every message then. The panel works as always; the transport buttons take
+// their playback-control meaning, and the end of each play item takes the next step of the
+// current list: the next item, a wait, another loop, or another list.
+#include "app/app.h"
+#include "app/state.h"
+#include "disc/disc.h"
+#include "media/media.h"
+#include "panel/panel.h"
+#include "pbc/pbc.h"
+
+using namespace win;
+
+namespace {
+
+int16_t ClientX(LPARAM lParam) { return static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))); }
+int16_t ClientY(LPARAM lParam) { return static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))); }
+
+void StartWait(HWND hWnd, FARPROC procedure) {
+    SetTimer(hWnd, Timer_VCD20, 1000, reinterpret_cast<TIMERPROC>(procedure));
+}
+
+// Stops the MPEG device and closes every device, at the end of the panel or of the session.
+void StopAndClose(HWND hWnd) {
+    if (File_Loaded == 1 || Disc_Opened == 1) {
+        wsprintf(MCI_Command, "stop mcidrv ");
+        mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+        Is_Paused = 0;
+        Is_Playing = 0;
+    }
+    CloseDriver(hWnd);
+}
+
+void OnMouseMove(HWND hWnd, WPARAM wParam, LPARAM lParam) {
+    if (!(wParam & MK_LBUTTON)) return;
+    if (Pressed_Button == 0) {
+        Mouse_X = ClientX(lParam);
+        Mouse_Y = ClientY(lParam);
+        GetWindowRect(hWnd, &Panel_Rect);
+        SetWindowPos(hWnd, 0, Panel_Rect.left + Mouse_X - Press_X, Panel_Rect.top + Mouse_Y - Press_Y, 442, 100,
+                     SWP_SHOWWINDOW);
+    } else if (Pressed_Button == 33 && (File_Loaded == 1 || Disc_Opened == 1)) {
+        Mouse_X = ClientX(lParam);
+        Mouse_Y = ClientY(lParam);
+        DragKnob(hWnd, Mouse_X, Mouse_Y);
+        SeekFromKnob(hWnd);
+    }
+}
+
+void OnLButtonDown(HWND hWnd, LPARAM lParam) {
+    SetCapture(hWnd);
+    Pressed_Button = 0;
+    Press_X = Release_X = ClientX(lParam);
+    Press_Y = Release_Y = ClientY(lParam);
+    Pressed_Button = HitTestButton(Press_X, Press_Y);
+    if (Pressed_Button >= 1 && Pressed_Button <= 32) {
+        Button_Bitmap = DrawButtonFace(hWnd, Pressed_Button, true);
+        if (Pressed_Button == 9) CommandVolumeDown(hWnd);
+        if (Pressed_Button == 11) CommandVolumeUp(hWnd);
+    }
+}
+
+// The command of a button released over itself, in its playback-control meaning.
+void RunButtonCommand(HWND hWnd, int16_t id, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (id) {
+        case 1: CommandEject(hWnd); break;
+        case 2:
+            CommandPower(hWnd);
+            PostQuitMessage(0);
+            break;
+        case 3: CommandMinimize(hWnd); break;
+        case 4: CommandConfig(hWnd); break;
+        case 5: CommandRepeat(hWnd); break;
+        case 6: CommandReturn(hWnd); break;
+        case 7: CommandAbout(hWnd); break;
+        case 8: CommandAudioChannel(hWnd); break;
+        case 10: CommandMute(hWnd); break;
+        case 12: CommandOpenCDROM20(hWnd, message, wParam, lParam); break;
+        case 13: CommandOpenFile(hWnd); break;
+        case 14: CommandStopPBC(hWnd); break;
+        case 15:
+            if (Is_Paused == 1)
+                CommandPausePBC(hWnd);
+            else
+                CommandDefault(hWnd);
+            break;
+        case 16: CommandPausePBC(hWnd); break;
+        case 17: CommandFBPBC(hWnd, wParam); break;
+        case 18: CommandFFPBC(hWnd, wParam); break;
+        case 19: CommandPreviousPBC(hWnd); break;
+        case 20: CommandNextPBC(hWnd); break;
+        case 31: CommandCapture(hWnd); break;
+        case 32: CommandFull(hWnd); break;
+        default:
+            if (id >= 21 && id <= 30) AddNumberKey(hWnd, static_cast<char>('0' + (id - 21)));
+            break;
+    }
+}
+
+void OnLButtonUp(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ReleaseCapture();
+    Release_X = ClientX(lParam);
+    Release_Y = ClientY(lParam);
+    const int16_t id = Pressed_Button;
+    if (id >= 1 && id <= 32) {
+        // Repeat, Audio Channel and Mute act first, so their up face shows the new setting.
+        const bool state_face = id == 5 || id == 8 || id == 10;
+        const bool same = HitTestButton(Release_X, Release_Y) == id;
+        if (state_face) {
+            if (same) RunButtonCommand(hWnd, id, message, wParam, lParam);
+            Button_Bitmap = DrawButtonFace(hWnd, id, false);
+        } else {
+            Button_Bitmap = DrawButtonFace(hWnd, id, false);
+            if (same && id != 9 && id != 11) RunButtonCommand(hWnd, id, message, wParam, lParam);
+        }
+    }
+    Pressed_Button = 0;
+}
+
+// A play item of a play list ended: the next item, a wait, or the next list.
+void PlayListItemEnded(HWND hWnd) {
+    OutputDebugString("  Play List ");
+    ++PL_item_index;
+    const uint8_t wait = PSD.psd.pl.play_item_wait_time;
+    if (wait == 0) {
+        OutputDebugString("- no wait\n");
+        if (PL_item_index < PL_item_count)
+            GetFileInfo(hWnd);
+        else
+            AccessPSD(hWnd, PSD_NEXT, 0);
+    } else if (wait == 255) {
+        OutputDebugString("- infinite wait\n");
+    } else {
+        OutputDebugString("- wait for timer - ");
+        Timer_VCD20_Counter = WaitTimeToSeconds(wait);
+        TRACE("%d sec.\n", Timer_VCD20_Counter);
+        const bool last = PL_item_index >= PL_item_count;
+        const UINT result = SetTimer(hWnd, Timer_VCD20, 1000,
+                                     reinterpret_cast<TIMERPROC>(last ? lpfnTimerProcAccessPSD : lpfnTimerProcAccessItem));
+        TRACE(" Timer_VCD20 return %u\n", result);
+    }
+}
+
+// The play item of a selection list ended: play it again after a pause, or, when its loops are
+// done, wait for the time-out (or for the viewer).
+void SelectionListItemEnded(HWND hWnd) {
+    OutputDebugString("  Selection List ");
+    ++SL_loop_count;
+    TRACE("- (SL_loop_count= %d)", SL_loop_count);
+    if (PSD.psd.sl.loop_count != 0 && SL_loop_count >= PSD.psd.sl.loop_count) {
+        SL_loop_count = 0;
+        OutputDebugString(" - loop_count finished\n");
+        const uint8_t wait = PSD.psd.sl.wait_time_for_time_out;
+        if (wait == 255) {
+            OutputDebugString("- infinite wait\n");
+        } else if (wait == 0) {
+            // No wait: the time-out comes at once, to the same place a timed wait leads.
+            OutputDebugString("- no wait\n");
+            SelectionTimeOut(hWnd);
+        } else {
+            OutputDebugString("- wait for timer\n");
+            Timer_VCD20_Counter = WaitTimeToSeconds(wait);
+            StartWait(hWnd, lpfnTimerProcSelectionTimeOut);
+        }
+    } else {
+        Timer_VCD20_Counter = 5;
+        StartWait(hWnd, lpfnTimerProcAccessPSD);
+    }
+}
+
+void OnMCINotify(HWND hWnd, WPARAM code) {
+    switch (code) {
+        case MCI_NOTIFY_AUTO_PAUSE:
+            OutputDebugString("MCI_NOTIFY_AUTO_PAUSE\n");
+            Is_Paused = 1;
+            Is_Playing = 0;
+            // Only a play list gives a wait for its pause points; elsewhere the picture goes on
+            // after a second.
+            Timer_VCD20_Counter =
+                WaitTimeToSeconds(PSD.type == PSD_PLAY_LIST ? PSD.psd.pl.auto_pause_wait_time : 0);
+            StartWait(hWnd, lpfnTimerProcAutoPause);
+            break;
+        case MCI_NOTIFY_SUCCESSFUL:
+            Is_Paused = 0;
+            Is_Playing = 0;
+            OutputDebugString("MCI_NOTIFY_SUCCESSFUL\n");
+            KnobToEnd(hWnd);
+            if (CDDA_Opened == 1) {
+                wsprintf(MCI_Command, "close cdda ");
+                SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+                CDDA_Opened = 0;
+            }
+            if (PSD.type == PSD_PLAY_LIST)
+                PlayListItemEnded(hWnd);
+            else if (PSD.type == PSD_SELECTION_LIST)
+                SelectionListItemEnded(hWnd);
+            break;
+        case MCI_NOTIFY_SUPERSEDED:
+            OutputDebugString("MCI_NOTIFY_SUPERSEDED");
+            Is_Playing = 0;
+            break;
+        case MCI_NOTIFY_ABORTED:
+            OutputDebugString("MCI_NOTIFY_ABORTED\n");
+            break;
+        case MCI_NOTIFY_FAILURE:
+            OutputDebugString("MCI_NOTIFY_FAILURE");
+            if (Disc_Opened == 1) {
+                wsprintf(MCI_Command, "close mcidrv ");
+                mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+                Is_Paused = 0;
+                Is_Playing = 0;
+                Disc_Opened = 0;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_DESTROY:
+            StopAndClose(hWnd);
+            PostQuitMessage(0);
+            return 0;
+        case WM_ENDSESSION:
+            StopAndClose(hWnd);
+            return 0;
+        case WM_SIZE:
+            if (!IsIconic(hWnd))
+                SetWindowLong(hWnd, GWL_STYLE, GetWindowLong(hWnd, GWL_STYLE) & ~static_cast<LONG>(WS_MINIMIZEBOX));
+            return 0;
+        case WM_ACTIVATE:
+            InvalidateRect(hWnd, nullptr, FALSE);
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hWnd, &ps);
+            DrawPanel(hWnd);
+            EndPaint(hWnd, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_CHAR:
+            ProcessKeyboardInput(hWnd, message, wParam, lParam);
+            return 0;
+        case WM_MOUSEMOVE:
+            OnMouseMove(hWnd, wParam, lParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+            OnLButtonDown(hWnd, lParam);
+            return 0;
+        case WM_LBUTTONUP:
+            OnLButtonUp(hWnd, message, wParam, lParam);
+            return 0;
+        case MM_MCINOTIFY:
+            OnMCINotify(hWnd, wParam);
+            return 0;
+        default:
+            return DefWindowProc(hWnd, message, wParam, lParam);
+    }
+}

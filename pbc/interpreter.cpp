@@ -1,0 +1,266 @@
+// The PSD interpreter: entering a list and starting the play item that the current list names.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/state.h"
+#include "disc/disc.h"
+#include "media/media.h"
+#include "panel/panel.h"
+#include "panel/reply_number.h"
+#include "pbc/pbc.h"
+
+using namespace win;
+
+int16_t Current_Entry;
+uint16_t PSD_Offset;
+
+namespace {
+
+// StartPlayItem's results.
+constexpr int16_t ITEM_STARTED = 0, ITEM_NO_FILE = 1, ITEM_SKIPPED = 2;
+// EnterList's result when a skip chain came back to a list it had skipped through.
+constexpr int16_t LIST_CAME_BACK = 3;
+
+// The lists that one chain of skipped items has left through their next link.
+struct SkipChain {
+    std::vector<bool> left = std::vector<bool>(0x10000, false);
+};
+
+void SendAudioChannel(HWND hWnd) {
+    const char* channel = nullptr;
+    switch (Audio_Channel) {
+        case 0: channel = "left"; break;
+        case 1: channel = "right"; break;
+        case 2: channel = "stereo"; break;
+        default: return;
+    }
+    wsprintf(MCI_Command, "setaudio mcidrv source to %s ", channel);
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+}
+
+// The video window of the first item that shows a picture, centred, with a picture area of the
+// source's size.
+void MakeVideoWindow(HWND hWnd) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    wsprintf(MCI_Command, "where mcidrv source ");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    if (std::sscanf(MCI_Reply, "%d%d%d%d", &left, &top, &right, &bottom) != 4) left = top = right = bottom = 0;
+    Source_Width = static_cast<int16_t>(right - left);
+    Source_Height = static_cast<int16_t>(bottom - top);
+    hWND_video = CreateWindow("Video CD Vornet", "Video CD Vornet",
+                              WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                              (Screen_Width - Source_Width) / 2, (Screen_Height - Source_Height) / 2,
+                              Source_Width + 2 * Metric_CXFrame, Source_Height + 2 * Metric_CYFrame + Metric_CYCaption - 1,
+                              0, 0, hInst, nullptr);
+    ShowWindow(hWND_video, SW_SHOW);
+    UpdateWindow(hWND_video);
+}
+
+void TraceRecord() {
+    char text[256];
+    wsprintf(text, "\n--------AccessPSD\nPSD.type= %#X\nPSD.item_num= %d\nPSD.previous_offset= %#X\nPSD.next_offset= %#X\n",
+             PSD.type, PSD.item_num, PSD.previous_offset, PSD.next_offset);
+    OutputDebugString(text);
+    if (PSD.type == PSD_PLAY_LIST) {
+        wsprintf(text, "PSD.psd.pl.playing_time= %d\nPSD.psd.pl.play_item_wait_time= %d\nPSD.psd.pl.auto_pause_wait_time= %d\n----------\n",
+                 PSD.psd.pl.playing_time, PSD.psd.pl.play_item_wait_time, PSD.psd.pl.auto_pause_wait_time);
+        OutputDebugString(text);
+    } else if (PSD.type == PSD_SELECTION_LIST) {
+        wsprintf(text,
+                 "PSD.psd.sl.play_item_no= %d\nPSD.psd.sl.default_offset= %#X\nPSD.psd.sl.time_out_offset= %#X\n"
+                 "PSD.psd.sl.item_base= %d\nPSD.psd.sl.wait_time_for_time_out= %d\nPSD.psd.sl.loop_count= %d\n"
+                 "PSD.psd.sl.jump_timing= %d\n--------\n",
+                 PSD.psd.sl.play_item_no, PSD.psd.sl.default_offset, PSD.psd.sl.time_out_offset, PSD.psd.sl.item_base,
+                 PSD.psd.sl.wait_time_for_time_out, PSD.psd.sl.loop_count, PSD.psd.sl.jump_timing);
+        OutputDebugString(text);
+    }
+}
+
+// A CD audio play item on the system's CD audio device.
+int16_t StartAudioTrack(HWND hWnd) {
+    wsprintf(MCI_Command, "open cdaudio alias cdda ");
+    OutputDebugString(MCI_Command);
+    OutputDebugString("\n");
+    if (LOWORD(mciSendString(MCI_Command, MCI_Reply, 256, hWnd)) != 0) {
+        OutputDebugString("[CDDA] open cdaudio failure!\n");
+        return ITEM_SKIPPED;
+    }
+    CDDA_Opened = 1;
+    SendAudioChannel(hWnd);
+    wsprintf(MCI_Command, "set cdda time format tmsf ");
+    OutputDebugString(MCI_Command);
+    OutputDebugString("\n");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    wsprintf(MCI_Command, "status cdda number of tracks ");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    const int32_t tracks = ReplyNumber(MCI_Reply);
+    const int t = PlayItemFile.track;
+    if (t == tracks)
+        wsprintf(MCI_Command, "play cdda from %d notify ", t);
+    else
+        wsprintf(MCI_Command, "play cdda from %d to %d notify ", t, t + 1);
+    OutputDebugString(MCI_Command);
+    OutputDebugString("\n");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    Is_Playing = 1;
+    Is_Paused = 0;
+    return ITEM_STARTED;
+}
+
+// An MPEG play item (track, entry point or segment) on mcidrv.
+int16_t StartMPEGFile(HWND hWnd) {
+    File_Loaded = 1;
+    Disc_Opened = 0;
+    Is_Playing = 0;
+    std::strcpy(Current_File, PlayItemFile.path);
+    wsprintf(MCI_Command, "load mcidrv %s ", Current_File);
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    if (hWND_video == 0) MakeVideoWindow(hWnd);
+    wsprintf(MCI_Command, "window mcidrv handle %d ", hWND_video);
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    wsprintf(MCI_Command, "setaudio mcidrv left volume to %ld ", static_cast<long>(Volume));
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    wsprintf(MCI_Command, "setaudio mcidrv right volume to %ld ", static_cast<long>(Volume));
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendAudioChannel(hWnd);
+    wsprintf(MCI_Command, "set mcidrv time format sectors ");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+
+    // Amounts in sectors; the playing time counts fifteenths of a second, 5 sectors each.
+    // A start before the disc's first sector is bad disc data: play from the start of the file.
+    const long s = PlayItemFile.start_sector > 0 ? PlayItemFile.start_sector : 0;
+    const long t = PSD.type == PSD_PLAY_LIST ? PSD.psd.pl.playing_time : 0;
+    if (s == 0 && t == 0) {
+        wsprintf(MCI_Command, "play mcidrv notify ");
+    } else if (s == 0) {
+        wsprintf(MCI_Command, "status mcidrv start position ");
+        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        const long p = ReplyNumber(MCI_Reply);
+        wsprintf(MCI_Command, "play mcidrv to %ld notify ", p + 5 * t);
+    } else if (t == 0) {
+        wsprintf(MCI_Command, "play mcidrv from %ld notify ", s);
+    } else {
+        wsprintf(MCI_Command, "play mcidrv from %ld to %ld notify ", s, s + 5 * t);
+    }
+    if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
+        CloseDriver(hWnd);
+        return ITEM_STARTED;
+    }
+    Is_Playing = 1;
+    Is_Paused = 0;
+    return ITEM_STARTED;
+}
+
+// GetFileInfo's steps up to the start of the item; a skipped item is left to the caller.
+int16_t StartPlayItem(HWND hWnd) {
+    int32_t pin;
+    switch (PSD.type) {
+        case PSD_PLAY_LIST: pin = GetItemNum(PL_item_index); break;
+        case PSD_SELECTION_LIST: pin = PSD.psd.sl.play_item_no; break;
+        case PSD_END_LIST:
+            OutputDebugString("PSD_END_LIST_ID    ->return\n");
+            return ITEM_STARTED;
+        default:
+            OutputDebugString("PSD.type is not PLAY, SELECTION, END      ->return\n");
+            return ITEM_STARTED;
+    }
+    TRACE("    pin = %ld => ", static_cast<long>(pin));
+    if (!GetPlayItemFile(&PlayItemFile, LOWORD(static_cast<uint32_t>(pin)))) {
+        OutputDebugString("GetFileInfo False!!!!!\n");
+        return ITEM_NO_FILE;
+    }
+    OutputDebugString(PlayItemFile.path);
+    OutputDebugString("\n");
+    KnobToStart(hWnd);
+    // A CD audio track still open here would keep its alias and refuse the next audio item.
+    if (CDDA_Opened == 1) {
+        wsprintf(MCI_Command, "stop cdda ");
+        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        wsprintf(MCI_Command, "close cdda ");
+        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    }
+    CDDA_Opened = 0;
+    if (PlayItemFile.kind == ITEM_CDDA) return StartAudioTrack(hWnd);
+    return StartMPEGFile(hWnd);
+}
+
+// AccessPSD's steps; the first item of the list entered is started but not skipped here. A
+// chain of skipped items passes its record, and a list it already left ends the walk.
+int16_t EnterList(HWND hWnd, int16_t mode, uint16_t offset, const SkipChain* chain) {
+    PL_item_count = 0;
+    PL_item_index = 0;
+    uint16_t target = offset;
+    switch (mode) {
+        case PSD_FIRST: target = 0; break;
+        case PSD_PREVIOUS: target = PSD.previous_offset; break;
+        case PSD_NEXT: target = PSD.next_offset; break;
+        case PSD_OFFSET: break;
+        default: return ITEM_STARTED;
+    }
+    if ((mode == PSD_PREVIOUS || mode == PSD_NEXT) && target == PSD_NO_LIST) return ITEM_STARTED;
+    if (!(mode == PSD_OFFSET && target == PSD_NO_LIST)) {
+        // A list that cannot be read leaves PSD as it was: that list is entered again.
+        if (GetItemInfo(&PSD, target)) {
+            PSD_Offset = target;
+            // A list read anew starts its loops from the first; the loops of a selection list
+            // enter it again without reading it and keep counting.
+            SL_loop_count = 0;
+        }
+        if (Last_PSD.type == PSD_END_LIST) PSD.type = PSD_END_LIST;
+    }
+    TraceRecord();
+
+    const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
+    int16_t result = ITEM_STARTED;
+    if (chain && chain->left[PSD_Offset] && (PSD.type == PSD_PLAY_LIST || PSD.type == PSD_SELECTION_LIST)) {
+        // Every item of the lists round this loop was skipped: nothing here can play.
+        TRACE("  list %#X skipped already ->walk ends\n", PSD_Offset);
+        result = LIST_CAME_BACK;
+    } else if (PSD.type == PSD_PLAY_LIST) {
+        PL_item_index = 0;
+        PL_item_count = PSD.item_num;
+        result = StartPlayItem(hWnd);
+    } else if (PSD.type == PSD_SELECTION_LIST) {
+        result = StartPlayItem(hWnd);
+    }
+    SetCursor(old_cursor);
+    return result;
+}
+
+// Skipped items start the next item, or enter the next list, at once. The chain is walked as a
+// loop, and it ends when it comes back to a list it has already left: lists that link round
+// with nothing playable in them would otherwise skip for ever.
+void SkipItems(HWND hWnd) {
+    SkipChain chain;
+    for (;;) {
+        ++PL_item_index;
+        int16_t result;
+        if (PL_item_index < PL_item_count) {
+            result = StartPlayItem(hWnd);
+        } else {
+            chain.left[PSD_Offset] = true;
+            result = EnterList(hWnd, PSD_NEXT, 0, &chain);
+        }
+        if (result != ITEM_SKIPPED) return;
+    }
+}
+
+}  // namespace
+
+int16_t AccessPSD(HWND hWnd, int16_t mode, uint16_t offset) {
+    if (EnterList(hWnd, mode, offset, nullptr) == ITEM_SKIPPED) SkipItems(hWnd);
+    return 0;
+}
+
+int16_t GetFileInfo(HWND hWnd) {
+    const int16_t result = StartPlayItem(hWnd);
+    if (result == ITEM_SKIPPED) SkipItems(hWnd);
+    return result == ITEM_NO_FILE ? 1 : 0;
+}
+
+void ResetPBCState() {
+    Random_State = 1;
+    Current_Entry = 0;
+    PSD_Offset = 0;
+}

@@ -1,0 +1,131 @@
+// Selection by number (typed, or from a click on a selection's area in the picture) and the
+// mapping of clicks in the video window onto the areas of a selection list.
+#include "app/app.h"
+#include "app/state.h"
+#include "disc/disc.h"
+#include "media/media.h"
+#include "panel/reply_number.h"
+#include "pbc/pbc.h"
+
+using namespace win;
+
+namespace {
+
+void ForgetNumber() {
+    Number_Keys[0] = 0;
+    Number_Key_Count = 0;
+}
+
+// The seek of a disc without playback control to the start of the typed track.
+void JumpToTrack(HWND hWnd) {
+    const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
+    wsprintf(MCI_Command, "set mcidrv time format tmsf ");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    wsprintf(MCI_Command, "seek mcidrv to %s ", Number_Keys);
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    wsprintf(MCI_Command, "set mcidrv time format ms ");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SetCursor(old_cursor);
+}
+
+// An area in 255ths of the picture, hit by a point in source pixels; its border belongs to it.
+// An area of all zeros is no area: the list has none, or its areas were not valid.
+bool AreaHit(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t rx, int16_t ry) {
+    if (x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0) return false;
+    const int32_t X1 = static_cast<int32_t>(x1) * Source_Width / 255;
+    const int32_t X2 = static_cast<int32_t>(x2) * Source_Width / 255;
+    const int32_t Y1 = static_cast<int32_t>(y1) * Source_Height / 255;
+    const int32_t Y2 = static_cast<int32_t>(y2) * Source_Height / 255;
+    return X1 <= rx && rx <= X2 && Y1 <= ry && ry <= Y2;
+}
+
+}  // namespace
+
+void TimerProcNumber(HWND hWnd, UINT, UINT, DWORD) {
+    OutputDebugString("\n>>>> timer in\n");
+    KillTimer(hWnd, TIMER_NUMBER);
+    Typed_Number = ReplyNumber(Number_Keys);
+    if (PBC_Active == 1) {
+        if (PSD.type != PSD_SELECTION_LIST || PSD.psd.sl.default_offset == PSD_MULTI_DEFAULT_NO_NUMBERS) {
+            OutputDebugString("Do nothing!!!!!(Not Selection List or Offset is 0xFFFD)\n");
+            ForgetNumber();
+            return;
+        }
+        const uint8_t numkey = static_cast<uint8_t>(Typed_Number & 0xFF);
+        TRACE("numkey= %d\nitem_base= %d\nitem_num= %d\n", numkey, PSD.psd.sl.item_base, PSD.item_num);
+        if (numkey < PSD.psd.sl.item_base || numkey >= PSD.psd.sl.item_base + PSD.item_num) {
+            OutputDebugString("  TimerProcNumber - <numkey out of range>\n");
+        } else {
+            KillTimer(hWnd, Timer_VCD20);
+            StopPlayItem(hWnd);
+            const uint8_t i = static_cast<uint8_t>(numkey - PSD.psd.sl.item_base);
+            const uint16_t offset = LOWORD(static_cast<uint32_t>(GetItemNum(i)));
+            TRACE("numkey= %d ==> GetItemNum= %u \n", i, offset);
+            AccessPSD(hWnd, PSD_OFFSET, offset);
+        }
+    } else if (Disc_Opened == 1 && Typed_Number >= 0 && Typed_Number <= Last_Track) {
+        // Only a whole disc has tracks to jump to; with nothing open, or a file, the number
+        // would only bring up error boxes.
+        JumpToTrack(hWnd);
+    }
+    ForgetNumber();
+    OutputDebugString("<<<< timer out\n");
+}
+
+int16_t ProcessVideoWindowMouseInput(HWND, int16_t x, int16_t y) {
+    if (PSD.type != PSD_SELECTION_LIST || PSD.psd.sl.default_offset == PSD_MULTI_DEFAULT_NO_NUMBERS) {
+        OutputDebugString("\n(Not Selection List or Offset is 0xFFFD) Do nothing!!!!!\n");
+        ForgetNumber();
+        SwitchActiveWindow('M');
+        return 0;
+    }
+    RECT client;
+    GetClientRect(hWND_video, &client);
+    const int16_t w = static_cast<int16_t>(client.right - client.left);
+    const int16_t h = static_cast<int16_t>(client.bottom - client.top);
+
+    int16_t f = -1;
+    // Without a picture area or a source size there is nothing to map the click onto.
+    if (w > 0 && h > 0 && Source_Width > 0 && Source_Height > 0) {
+        const auto rx = static_cast<int16_t>(static_cast<double>(x) / w * Source_Width);
+        const auto ry = static_cast<int16_t>(static_cast<double>(y) / h * Source_Height);
+        TRACE("\nmouse input(%d,%d)\nwindow size(%d,%d)\nsource size(%d,%d)\nrelative position(%d,%d)\n", x, y, w, h,
+              Source_Width, Source_Height, rx, ry);
+        OutputDebugString("Show Rectangle OK!\n");
+
+        int16_t k = -1;
+        for (int16_t i = 0; i < 4 && k < 0; ++i) {
+            const AreaRecord& a = Special_Areas[i];
+            if (AreaHit(a.x1, a.y1, a.x2, a.y2, rx, ry)) k = i;
+        }
+        TRACE("button action =>[%d]\n", k);
+        if (k >= 0) {
+            KillTimer(hWND_panel, TIMER_NUMBER);
+            KillTimer(hWND_panel, Timer_VCD20);
+            switch (k) {
+                case 0: CommandPreviousPBC(hWND_panel); break;
+                case 1: CommandNextPBC(hWND_panel); break;
+                case 2: CommandReturn(hWND_panel); break;
+                default: CommandDefault(hWND_panel); break;
+            }
+            return 0;
+        }
+
+        // The table holds the entries of the last list read, which is this one.
+        const int n = PSD.item_num < Item_Table_Capacity ? PSD.item_num : Item_Table_Capacity;
+        for (int16_t i = 0; Item_Table && i < n && f < 0; ++i) {
+            const Item_Entry& e = Item_Table[i];
+            if (AreaHit(e.x1, e.y1, e.x2, e.y2, rx, ry)) f = i;
+        }
+        TRACE("Button Select =>[%d/%d]\n", f, PSD.item_num);
+    }
+    if (f == -1) {
+        OutputDebugString("[act = -1] : nothing selected!!");
+        SwitchActiveWindow('M');
+        return 0;
+    }
+    wsprintf(Number_Keys, "%d", f + PSD.psd.sl.item_base);
+    Number_Key_Count = 0;
+    SetTimer(hWND_panel, TIMER_NUMBER, 0, reinterpret_cast<TIMERPROC>(lpfnTimerProcNumber));
+    return 0;
+}
