@@ -1,0 +1,380 @@
+// The commands behind the panel's buttons and keys: transport, audio, eject, power and the rest.
+// Every command is given the control panel: it receives the notifications of the plays started
+// here, owns the error boxes and is the window drawn on.
+#include "app/app.h"
+#include "app/state.h"
+#include "disc/cdrom.h"
+#include "disc/playitem.h"
+#include "media/media.h"
+#include "panel/panel.h"
+#include "panel/reply_number.h"
+
+using namespace win;
+
+// The step of the last FB or FF command, in milliseconds.
+int32_t Seek_Step;
+
+namespace {
+
+// Indexed by Mute_On: the word that goes between the blanks of "setaudio mcidrv %s ".
+const char Mute_Text[2][8] = {" on ", " off "};
+
+bool MediaOpen() { return File_Loaded != 0 || Disc_Opened != 0; }
+
+// Sends the command formatted into MCI_Command; non-zero when the device refused it.
+DWORD Send(HWND hWnd) { return SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd); }
+
+HCURSOR WaitCursor() { return SetCursor(LoadCursor(0, IDC_WAIT)); }
+
+// Shift alone, Ctrl alone, or both; anything else held (another button) takes the smallest step.
+int32_t SeekStepFor(WPARAM keys) {
+    switch (keys) {
+        case MK_SHIFT: return 240000;
+        case MK_CONTROL: return 960000;
+        case MK_SHIFT | MK_CONTROL: return 3840000;
+        default: return 60000;
+    }
+}
+
+int32_t Backward(int32_t position, int32_t step) {
+    const int64_t p = static_cast<int64_t>(position) - step;
+    return p < 0 ? 0 : static_cast<int32_t>(p);
+}
+
+int32_t Forward(int32_t position, int32_t step, int32_t length) {
+    const int64_t p = static_cast<int64_t>(position) + step;
+    return p > length ? length : static_cast<int32_t>(p);
+}
+
+int16_t ToTrack(int64_t value) {
+    if (value > INT16_MAX) return INT16_MAX;
+    if (value < INT16_MIN) return INT16_MIN;
+    return static_cast<int16_t>(value);
+}
+
+void SetVolume(HWND hWnd, int32_t volume) {
+    DrawBarTrack(hWnd);
+    if (volume < 0) volume = 0;
+    if (volume >= 1000) volume = 999;
+    Volume = volume;
+    DrawVolumeLine(hWnd);
+    DrawBarKnob(hWnd);
+    wsprintf(MCI_Command, "setaudio mcidrv left volume to %ld ", static_cast<long>(Volume));
+    Send(hWnd);
+    wsprintf(MCI_Command, "setaudio mcidrv right volume to %ld ", static_cast<long>(Volume));
+    Send(hWnd);
+    // The volume timer repeats the step while the button is held and takes the line away after.
+    KillTimer(hWnd, TIMER_VOLUME);
+    Volume_Ticks = 0;
+    SetTimer(hWnd, TIMER_VOLUME, 250, TimerProcVolume);
+}
+
+// Next Track and Previous Track on a whole disc: the driver counts the tracks, the time format
+// tmsf takes a bare track number as the start of that track. False when the seek was refused.
+bool SeekTrack(HWND hWnd, int delta) {
+    const HCURSOR previous = WaitCursor();
+    wsprintf(MCI_Command, "status mcidrv current track ");
+    Send(hWnd);
+    Current_Track = ToTrack(static_cast<int64_t>(ReplyNumber(MCI_Reply)) + delta);
+    if (delta > 0 && Current_Track > Last_Track) Current_Track = Last_Track;
+    if (delta < 0 && Current_Track < 0) Current_Track = 0;
+    wsprintf(MCI_Command, "set mcidrv time format tmsf ");
+    Send(hWnd);
+    wsprintf(MCI_Command, "seek mcidrv to %d ", Current_Track);
+    if (Send(hWnd) != 0) {
+        CloseDriver(hWnd);
+        // The wait is over either way: the cursor must not stay a wait cursor on an idle panel.
+        SetCursor(previous);
+        return false;
+    }
+    wsprintf(MCI_Command, "set mcidrv time format ms ");
+    Send(hWnd);
+    SetCursor(previous);
+    return true;
+}
+
+void SeekBy(HWND hWnd, WPARAM keys, bool forward) {
+    wsprintf(MCI_Command, "set mcidrv time format ms ");
+    Send(hWnd);
+    wsprintf(MCI_Command, "status mcidrv position ");
+    Send(hWnd);
+    Video_Position_ms = ReplyNumber(MCI_Reply);
+    Seek_Step = SeekStepFor(keys);
+    Video_Position_ms = forward ? Forward(Video_Position_ms, Seek_Step, Video_Length_ms)
+                                : Backward(Video_Position_ms, Seek_Step);
+    wsprintf(MCI_Command, "seek mcidrv to %ld ", static_cast<long>(Video_Position_ms));
+    if (Send(hWnd) != 0) {
+        CloseDriver(hWnd);
+        return;
+    }
+    UpdatePositionBar(hWnd);
+}
+
+// Under playback control the length is read afresh and the time format goes back to sectors,
+// in which the play items are handled.
+void SeekByPBC(HWND hWnd, WPARAM keys, bool forward) {
+    const HCURSOR previous = WaitCursor();
+    wsprintf(MCI_Command, "set mcidrv time format ms ");
+    Send(hWnd);
+    wsprintf(MCI_Command, "status mcidrv length ");
+    Send(hWnd);
+    Video_Length_ms = ReplyNumber(MCI_Reply);
+    wsprintf(MCI_Command, "status mcidrv position ");
+    Send(hWnd);
+    Video_Position_ms = ReplyNumber(MCI_Reply);
+    Seek_Step = SeekStepFor(keys);
+    Video_Position_ms = forward ? Forward(Video_Position_ms, Seek_Step, Video_Length_ms)
+                                : Backward(Video_Position_ms, Seek_Step);
+    wsprintf(MCI_Command, "seek mcidrv to %ld ", static_cast<long>(Video_Position_ms));
+    if (Send(hWnd) != 0) {
+        CloseDriver(hWnd);
+        SetCursor(previous);
+        return;
+    }
+    wsprintf(MCI_Command, "set mcidrv time format sectors ");
+    Send(hWnd);
+    SetCursor(previous);
+}
+
+// Pause of the current item (mcidrv or the CD audio track). False when mcidrv refused it.
+bool PauseItem(HWND hWnd) {
+    if (CDDA_Opened == 1) {
+        wsprintf(MCI_Command, "pause cdda ");
+        Send(hWnd);
+    } else {
+        wsprintf(MCI_Command, "pause mcidrv ");
+        if (Send(hWnd) != 0) {
+            CloseDriver(hWnd);
+            return false;
+        }
+    }
+    Is_Paused = 1;
+    Is_Playing = 0;
+    return true;
+}
+
+}  // namespace
+
+void CommandEject(HWND hWnd) {
+    const bool in_use = File_Loaded != 0 || Disc_Opened != 0 || PBC_Active == 1 || Force_VCD1 != 0 ||
+                        CDDA_Opened != 0;
+    if (in_use) {
+        CloseDriver(hWnd);
+        if (hWND_video != 0) {
+            OutputDebugString("DestroyWinodw(hWND_video)\n");
+            DestroyWindow(hWND_video);
+            hWND_video = 0;
+        }
+        EjectDisc(DEFAULT_CDROM_DRIVE);
+        Door_Open = 1;
+        return;
+    }
+    if (Door_Open == 1) CloseTray(DEFAULT_CDROM_DRIVE);
+    else EjectDisc(DEFAULT_CDROM_DRIVE);
+    Door_Open = static_cast<int16_t>(1 - Door_Open);
+}
+
+void CommandPower(HWND hWnd) {
+    if (File_Loaded == 1 || Disc_Opened == 1) {
+        wsprintf(MCI_Command, "stop mcidrv ");
+        mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+        Is_Paused = 0;
+        Is_Playing = 0;
+    }
+    CloseDriver(hWnd);
+    PostQuitMessage(0);
+}
+
+void CommandMinimize(HWND hWnd) {
+    // The panel's WM_SIZE takes the style away again when the panel is restored.
+    SetWindowLong(hWnd, GWL_STYLE, GetWindowLong(hWnd, GWL_STYLE) | static_cast<LONG>(WS_MINIMIZEBOX));
+    ShowWindow(hWnd, SW_MINIMIZE);
+}
+
+void CommandConfig(HWND hWnd) {
+    if (!MediaOpen()) return;
+    wsprintf(MCI_Command, "configure mcidrv ");
+    Send(hWnd);
+}
+
+void CommandRepeat(HWND hWnd) {
+    Repeat_On = static_cast<int16_t>((Repeat_On + 1) % 2);
+    InvalidateRect(hWnd, nullptr, FALSE);
+}
+
+void CommandRestart(HWND hWnd) {
+    if (!MediaOpen()) return;
+    wsprintf(MCI_Command, "play mcidrv from 0 notify ");
+    Send(hWnd);
+    Is_Playing = 1;
+    Is_Paused = 0;
+}
+
+void CommandAbout(HWND hWnd) { DialogBox(hInst, MAKEINTRESOURCE(202), hWnd, AboutDialogProc); }
+
+void CommandAudioChannel(HWND hWnd) {
+    if (!MediaOpen()) return;
+    Audio_Channel = static_cast<int16_t>((Audio_Channel + 1) % 3);
+    switch (Audio_Channel) {
+        case 0: wsprintf(MCI_Command, "setaudio mcidrv source to left "); break;
+        case 1: wsprintf(MCI_Command, "setaudio mcidrv source to right "); break;
+        default: wsprintf(MCI_Command, "setaudio mcidrv source to stereo "); break;
+    }
+    Send(hWnd);
+    InvalidateRect(hWnd, nullptr, FALSE);
+}
+
+void CommandVolumeDown(HWND hWnd) {
+    if (!MediaOpen()) return;
+    SetVolume(hWnd, Volume - 62);
+}
+
+void CommandMute(HWND hWnd) {
+    if (!MediaOpen()) return;
+    Mute_On = static_cast<int16_t>((Mute_On + 1) % 2);
+    wsprintf(MCI_Command, "setaudio mcidrv %s ", Mute_Text[Mute_On]);
+    Send(hWnd);
+    InvalidateRect(hWnd, nullptr, FALSE);
+}
+
+void CommandVolumeUp(HWND hWnd) {
+    if (!MediaOpen()) return;
+    SetVolume(hWnd, Volume + 62);
+}
+
+void CommandStop(HWND hWnd) {
+    if (!MediaOpen()) return;
+    KillTimer(hWnd, Timer_VCD20);
+    wsprintf(MCI_Command, "stop mcidrv ");
+    Send(hWnd);
+    wsprintf(MCI_Command, "seek mcidrv to start ");
+    Send(hWnd);
+    Is_Paused = 0;
+    Is_Playing = 0;
+    KnobToStart(hWnd);
+}
+
+void CommandPlay(HWND hWnd) {
+    if (!MediaOpen() || Is_Playing == 1) return;
+    if (Is_Paused == 1) wsprintf(MCI_Command, "resume mcidrv notify ");
+    else wsprintf(MCI_Command, "play mcidrv notify");
+    if (Send(hWnd) != 0) {
+        CloseDriver(hWnd);
+        return;
+    }
+    Is_Paused = 0;
+    Is_Playing = 1;
+}
+
+void CommandPause(HWND hWnd) {
+    if (!MediaOpen()) return;
+    if (Is_Paused == 1) {
+        wsprintf(MCI_Command, "resume mcidrv notify ");
+        if (Send(hWnd) != 0) {
+            CloseDriver(hWnd);
+            return;
+        }
+        Is_Paused = 0;
+        Is_Playing = 1;
+    } else if (Is_Playing != 0) {
+        wsprintf(MCI_Command, "pause mcidrv ");
+        if (Send(hWnd) != 0) {
+            CloseDriver(hWnd);
+            return;
+        }
+        Is_Paused = 1;
+        Is_Playing = 0;
+    }
+}
+
+void CommandFB(HWND hWnd, WPARAM keys) {
+    if (!MediaOpen()) return;
+    SeekBy(hWnd, keys, false);
+}
+
+void CommandFF(HWND hWnd, WPARAM keys) {
+    if (!MediaOpen()) return;
+    SeekBy(hWnd, keys, true);
+}
+
+void CommandPrevious(HWND hWnd) {
+    if (!MediaOpen()) return;
+    if (Disc_Opened == 1) {
+        if (!SeekTrack(hWnd, -1)) return;
+    } else {
+        wsprintf(MCI_Command, "seek mcidrv to start ");
+        if (Send(hWnd) != 0) CloseDriver(hWnd);
+    }
+    KnobToStart(hWnd);
+}
+
+void CommandNext(HWND hWnd) {
+    if (!MediaOpen()) return;
+    if (Disc_Opened == 1) {
+        if (!SeekTrack(hWnd, +1)) return;
+    } else {
+        wsprintf(MCI_Command, "seek mcidrv to end ");
+        if (Send(hWnd) != 0) CloseDriver(hWnd);
+    }
+    KnobToEnd(hWnd);
+}
+
+void CommandCapture(HWND hWnd) {
+    if (!MediaOpen()) return;
+    wsprintf(MCI_Command, "save mcidrv ");
+    Send(hWnd);
+}
+
+void CommandFull(HWND hWnd) {
+    if (!MediaOpen()) return;
+    SetVideoSizeMode(NextVideoSizeMode(GetVideoSizeMode()), TRUE);
+    BringWindowToTop(hWnd);
+    SetActiveWindow(hWnd);
+    Panel_Active = 1;
+}
+
+void CommandStopPBC(HWND hWnd) {
+    if (!MediaOpen()) return;
+    KillTimer(hWnd, Timer_VCD20);
+    if (Is_Paused == 1 || Is_Playing == 0) return;
+    PauseItem(hWnd);
+}
+
+void CommandPausePBC(HWND hWnd) {
+    if (!MediaOpen()) return;
+    if (Is_Paused == 1) {
+        if (CDDA_Opened == 1) {
+            // Resume a CD audio item: play on to the start of the next track, or to the end of
+            // the disc when the item is its last track.
+            wsprintf(MCI_Command, "status cdda number of tracks ");
+            Send(hWnd);
+            const int32_t tracks = ReplyNumber(MCI_Reply);
+            const uint16_t t = PlayItemFile.track;
+            if (tracks == t) wsprintf(MCI_Command, "play cdda notify ");
+            else wsprintf(MCI_Command, "play cdda to %d notify ", t + 1);
+            OutputDebugString(MCI_Command);
+            OutputDebugString("\n");
+            Send(hWnd);
+        } else {
+            wsprintf(MCI_Command, "resume mcidrv notify ");
+            if (Send(hWnd) != 0) {
+                CloseDriver(hWnd);
+                return;
+            }
+        }
+        Is_Paused = 0;
+        Is_Playing = 1;
+    } else if (Is_Playing != 0) {
+        PauseItem(hWnd);
+    }
+}
+
+void CommandFBPBC(HWND hWnd, WPARAM keys) {
+    if (!MediaOpen()) return;
+    SeekByPBC(hWnd, keys, false);
+}
+
+void CommandFFPBC(HWND hWnd, WPARAM keys) {
+    if (!MediaOpen()) return;
+    SeekByPBC(hWnd, keys, true);
+}
