@@ -73,6 +73,7 @@ std::vector<std::uint8_t> Entries(const std::vector<std::uint8_t>& bcd_entries, 
     e[10] = static_cast<std::uint8_t>(count >> 8);
     e[11] = static_cast<std::uint8_t>(count);
     e.insert(e.end(), bcd_entries.begin(), bcd_entries.end());
+    if (e.size() < 2048) e.resize(2048, 0);  // the file fills its sector, as on a real disc
     return e;
 }
 

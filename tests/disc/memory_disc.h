@@ -33,6 +33,7 @@ struct DiscLayout {
 // The ISO 9660 files of a Video CD 2.0, with the given contents.
 std::vector<std::uint8_t> Info(std::uint8_t version = 2, std::uint32_t psd_size = 64, std::uint8_t multiplier = 8,
                                const std::string& album = "ALBUM");
+// ENTRIES.VCD: the header, the given entry bytes, zero bytes up to 2048.
 std::vector<std::uint8_t> Entries(const std::vector<std::uint8_t>& bcd_entries, std::uint16_t count,
                                   std::uint8_t version = 2);
 // A layout with INFO, ENTRIES, LOT and PSD files and the given PSD bytes.
