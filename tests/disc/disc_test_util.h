@@ -87,8 +87,8 @@ inline std::vector<std::uint8_t> PSDFile(std::initializer_list<std::pair<std::ui
     std::vector<std::uint8_t> v;
     for (const auto& [offset, bytes] : lists) {
         const std::size_t at = static_cast<std::size_t>(offset) * multiplier;
-        if (v.size() < at) v.resize(at, 0);
-        v.resize(at);
+        if (v.size() > at) ADD_FAILURE() << "the list at offset " << offset << " overlaps the one before";
+        v.resize(at, 0);
         Append(v, bytes);
     }
     return v;
