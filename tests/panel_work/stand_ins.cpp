@@ -1,14 +1,10 @@
 // TEST-ONLY stand-ins for routines of other folders that are not written yet, so these tests link
 // before they land. Every definition is weak: a real one linked in wins. Delete this file once
 // panel/ (skin), pbc/, media/ and the dialog manager are in.
-#include <cstdlib>
-#include <cstring>
-
 #include "app/app.h"
 #include "app/state.h"
 #include "media/media.h"
 #include "panel/panel.h"
-#include "pbc/pbc.h"
 
 using namespace win;
 
@@ -111,44 +107,6 @@ WEAK BOOL SplashDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 namespace win {
 WEAK int DialogBox(HINSTANCE, const char*, HWND, DLGPROC) { return IDOK; }
 }  // namespace win
-
-// Playback control.
-WEAK void TimerProcAccessItem(HWND, UINT, UINT, DWORD) {}
-WEAK void TimerProcAccessPSD(HWND, UINT, UINT, DWORD) {}
-WEAK void TimerProcSelectionTimeOut(HWND, UINT, UINT, DWORD) {}
-WEAK void TimerProcAutoPause(HWND, UINT, UINT, DWORD) {}
-
-// The number-key timer: on a disc without playback control a typed track number seeks there.
-WEAK void TimerProcNumber(HWND hWnd, UINT, UINT, DWORD) {
-    OutputDebugString("\n>>>> timer in\n");
-    KillTimer(hWnd, TIMER_NUMBER);
-    const long n = std::strtol(Number_Keys, nullptr, 10);
-    if (PBC_Active != 1 && n >= 0 && n <= Last_Track) {
-        wsprintf(MCI_Command, "set mcidrv time format tmsf ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-        wsprintf(MCI_Command, "seek mcidrv to %s ", Number_Keys);
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-        wsprintf(MCI_Command, "set mcidrv time format ms ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    }
-    Number_Keys[0] = 0;
-    Number_Key_Count = 0;
-    OutputDebugString("<<<< timer out\n");
-}
-
-WEAK int16_t ProcessVideoWindowMouseInput(HWND, int16_t, int16_t) {
-    Number_Keys[0] = 0;
-    Number_Key_Count = 0;
-    SwitchActiveWindow('M');
-    return 0;
-}
-WEAK int16_t CommandReturn(HWND) { return 0; }
-WEAK int16_t CommandPreviousPBC(HWND) { return 0; }
-WEAK int16_t CommandNextPBC(HWND) { return 0; }
-WEAK int16_t CommandDefault(HWND) { return 0; }
-WEAK LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hWnd, message, wParam, lParam);
-}
 
 // Media.
 WEAK int16_t CommandOpenFile(HWND) { return 0; }
