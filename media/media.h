@@ -1,6 +1,7 @@
 // The media device layer: the MCI command channel, driver discovery, opening files and discs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/win.h"
@@ -22,6 +23,20 @@ void PlayCommandLineVCD(win::HWND hWnd);
 // The Open CDROM command (button 12) of each panel procedure, given the message that invoked it.
 win::LRESULT CommandOpenCDROM(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 win::LRESULT CommandOpenCDROM20(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+
+// The program's own drive and directory made current again (before a driver is opened).
+void ReturnToProgramDirectory();
+// The drive number (1 = A) of a path that begins with a drive letter and a colon; 0 for a native
+// path, which lives on the one file system there is.
+int16_t DriveOfPath(const char* path);
+// Sends "where mcidrv source " and keeps the size in Source_Width / Source_Height (0 by 0 when
+// the reply holds no size); `source` (may be null) receives the rectangle. Returns the result.
+win::DWORD ReadVideoSource(win::HWND hWnd, win::RECT* source);
+// Makes the video window hWND_video, centred on the screen, its client area the source size.
+void CreateVideoWindow();
+// A reply that is one number: leading blanks skipped, an optional sign, digits up to the first
+// other character; 0 when there is none. Values beyond 32 bits are held at the nearest limit.
+int32_t ReadReplyNumber(const char* reply);
 
 // Writes a path into a command for the driver: in double quotes when it holds a blank. A path with
 // a double quote or a control character, or one that does not fit `capacity`, is refused (false)

@@ -1,0 +1,357 @@
+// Opening media: an MPEG file from the file dialog or the command line, the Video CD in the
+// drive from the command line, and the Open CDROM command of each panel procedure. Each decides
+// between a loaded file, a whole disc played by the driver, and a disc under playback control.
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+#include "app/state.h"
+#include "media/media.h"
+#include "pbc/pbc.h"
+
+using namespace win;
+
+// The catalogue search of the disc layer: 1 when a drive holds a Video CD 2.0 disc with playback
+// control (its PSD file is then open).
+int16_t FindVCDDrive(uint8_t drive, char* album_out);
+
+namespace {
+
+// Room for a path inside "load mcidrv %s " within the 256-character command buffer.
+constexpr std::size_t Load_Path_Room = sizeof MCI_Command - sizeof "load mcidrv  " + 1;
+
+const char Open_File_Filter[] = "MPEG Files(*.mpg;*.dat)\0*.mpg;*.dat\0All Files(*.*)\0*.*\0";
+
+void ShowPathTooLong(HWND hWnd) {
+    MessageBox(hWnd, "This file cannot be opened: its path is longer than 255 characters.", "ERROR", MB_ICONHAND);
+}
+
+void SendVolume(HWND hWnd, const char* side, DWORD* result) {
+    wsprintf(MCI_Command, "setaudio mcidrv %s volume to %d ", side, static_cast<int>(Volume));
+    *result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+}
+
+// The steps after "load mcidrv %s " that a file opened from the dialog and one named on the
+// command line share: the video window, volume, length, and the rewind to the start.
+void PrepareLoadedFile(HWND hWnd, bool audio_channel) {
+    DWORD result;
+    RECT source;
+    ReadVideoSource(hWnd, &source);
+    TRACE("video size : (%d,%d)-(%d,%d)\n", source.left, source.top, source.right, source.bottom);
+    if (hWND_video == 0) {
+        if (Source_Width != 0 || Source_Height != 0) CreateVideoWindow();
+    } else if (Source_Width == 0 && Source_Height == 0) {
+        // A file without pictures: no empty window stays on the screen.
+        DestroyWindow(hWND_video);
+        hWND_video = 0;
+    }
+    if (hWND_video != 0) {
+        wsprintf(MCI_Command, "window mcidrv handle %d ", hWND_video);
+        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    }
+    SendVolume(hWnd, "left", &result);
+    SendVolume(hWnd, "right", &result);
+    wsprintf(MCI_Command, "set mcidrv time format ms");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    wsprintf(MCI_Command, "status mcidrv length ");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    Video_Length_ms = ReadReplyNumber(MCI_Reply);
+    if (audio_channel) {
+        const char* source = Audio_Channel == 0 ? "left" : Audio_Channel == 1 ? "right" : Audio_Channel == 2 ? "stereo" : nullptr;
+        if (source) {
+            wsprintf(MCI_Command, "setaudio mcidrv source to %s ", source);
+            SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        }
+    }
+    wsprintf(MCI_Command, "stop mcidrv ");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    Is_Paused = 0;
+    Is_Playing = 0;
+    wsprintf(MCI_Command, "seek mcidrv to start ");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+}
+
+// Loads a file whose path QuotePathForMCI has already made ready; 0 when the driver refused it.
+bool LoadFile(HWND hWnd, const char* load_path) {
+    File_Loaded = 1;
+    PBC_Active = 0;
+    Disc_Opened = 0;
+    Is_Playing = 0;
+    wsprintf(MCI_Command, "load mcidrv %s ", load_path);
+    if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
+        OutputDebugString("*** Load file error.***\n");
+        CloseDriver(hWnd);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t ReadReplyNumber(const char* reply) {
+    const char* p = reply;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX) {
+            value = static_cast<int64_t>(INT32_MAX) + 1;  // saturates below
+            break;
+        }
+    }
+    if (negative) return value > INT32_MAX ? INT32_MIN : static_cast<int32_t>(-value);
+    return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+void ReturnToProgramDirectory() {
+    setdisk_dos(Program_Drive);
+    chdir_dos(Program_Directory);
+}
+
+DWORD ReadVideoSource(HWND hWnd, RECT* source) {
+    wsprintf(MCI_Command, "where mcidrv source ");
+    const DWORD result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::sscanf(MCI_Reply, "%d%d%d%d", &left, &top, &right, &bottom);
+    if (source) *source = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                           static_cast<int16_t>(bottom)};
+    Source_Width = static_cast<int16_t>(right - left);
+    Source_Height = static_cast<int16_t>(bottom - top);
+    return result;
+}
+
+void CreateVideoWindow() {
+    const int x = (Screen_Width - Source_Width) / 2;
+    const int y = (Screen_Height - Source_Height) / 2;
+    const int width = Source_Width + 2 * Metric_CXFrame;
+    const int height = Source_Height + 2 * Metric_CYFrame + Metric_CYCaption - 1;
+    hWND_video = CreateWindow("Video CD Vornet", "Video CD Vornet",
+                              WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, x, y, width, height, 0, 0,
+                              hInst, nullptr);
+    ShowWindow(hWND_video, SW_SHOW);
+    UpdateWindow(hWND_video);
+}
+
+int16_t CommandOpenFile(HWND hWnd) {
+    char title[256] = "";
+    OPENFILENAME ofn;
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hWnd;
+    ofn.lpstrFilter = Open_File_Filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFileTitle = title;  // only the name: the directory is the one the dialog leaves current
+    ofn.nMaxFileTitle = sizeof title;
+    ofn.lpstrInitialDir = Last_Directory;
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileName(&ofn)) return 0;
+
+    char directory[256];
+    if (getcwd_dos(directory, sizeof directory) == 0) {
+        ShowPathTooLong(hWnd);
+        return 1;
+    }
+    std::strcpy(Last_Directory, directory);
+    const std::size_t n = std::strlen(directory);
+    const bool ends_in_separator = n > 0 && (directory[n - 1] == '/' || directory[n - 1] == '\\');
+    char path[256];
+    if (wsprintf(path, "%s%s%s", directory, ends_in_separator ? "" : "/", title) < 0) {
+        ShowPathTooLong(hWnd);
+        return 1;
+    }
+    char load_path[Load_Path_Room];
+    if (!QuotePathForMCI(hWnd, path, load_path, sizeof load_path)) return 1;
+    std::strcpy(Current_File, path);
+
+    ReturnToProgramDirectory();
+    if (!OpenMCIDriver(hWnd, 13)) return 1;
+    if (!LoadFile(hWnd, load_path)) return 1;
+    PrepareLoadedFile(hWnd, true);
+    SetActiveWindow(hWnd);
+    return 0;
+}
+
+void PlayCommandLineFile(HWND hWnd, const char* file) {
+    OutputDebugString("PlayCommandLineFile\n");
+    char load_path[Load_Path_Room];
+    if (!QuotePathForMCI(hWnd, file, load_path, sizeof load_path)) return;
+    ReturnToProgramDirectory();
+    if (!OpenMCIDriver(hWnd, 13)) return;
+    if (!LoadFile(hWnd, load_path)) return;
+    PrepareLoadedFile(hWnd, false);
+    wsprintf(MCI_Command, "play mcidrv notify");
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    Is_Paused = 0;
+    Is_Playing = 1;
+    SetActiveWindow(hWnd);
+}
+
+void PlayCommandLineVCD(HWND hWnd) {
+    char album[17];
+    OutputDebugString("PlayCommandLineVCD\n");
+    const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
+
+    if (Force_VCD1 == 0 && FindVCDDrive(0xFF, album) == 1) {
+        ReturnToProgramDirectory();
+        // Playback control starts only once a driver is open: a failed open leaves the panel with
+        // the plain procedure instead of playback control without a device.
+        PBC_Active = 0;
+        if (OpenMCIDriver(hWnd, 13)) {
+            PBC_Active = 1;
+            wsprintf(MCI_Command, "set mcidrv time format sectors ");
+            SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+            AccessPSD(hWnd, PSD_FIRST, 0);
+        }
+        SetCursor(old_cursor);
+        return;
+    }
+
+    PBC_Active = 0;
+    ReturnToProgramDirectory();
+    if (!OpenMCIDriver(hWnd, 12)) {
+        SetCursor(old_cursor);
+        return;
+    }
+    wsprintf(MCI_Command, "status mcidrv window handle ");
+    if (LOWORD(mciSendString(MCI_Command, MCI_Reply, 256, hWnd)) != 0) {
+        MessageBox(hWnd, "Get Video Window Handle Error.", "ERROR", MB_ICONHAND);
+        CloseDriver(hWnd);
+        SetCursor(old_cursor);
+        return;
+    }
+    // The driver shows a whole disc in a window of its own, placed below and right of the panel.
+    const HWND driver_window = static_cast<HWND>(ReadReplyNumber(MCI_Reply));
+    GetWindowRect(hWnd, &Panel_Rect);
+    SetWindowPos(driver_window, 0, Panel_Rect.left + 50, Panel_Rect.top + 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+
+    DWORD result;
+    SendVolume(hWnd, "left", &result);
+    SendVolume(hWnd, "right", &result);
+    if (result == 0) {
+        wsprintf(MCI_Command, "set mcidrv time format ms");
+        result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    }
+    if (result == 0) {
+        wsprintf(MCI_Command, "status mcidrv length ");
+        result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        if (result == 0) Video_Length_ms = ReadReplyNumber(MCI_Reply);
+    }
+    if (result == 0) {
+        wsprintf(MCI_Command, "status mcidrv number of tracks");
+        result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        if (result == 0) Last_Track = static_cast<int16_t>(ReadReplyNumber(MCI_Reply) - 1);
+    }
+    if (result == 0) {
+        wsprintf(MCI_Command, "play mcidrv notify");
+        result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    }
+    if (result != 0) {
+        CloseDriver(hWnd);
+        SetCursor(old_cursor);
+        return;
+    }
+    Disc_Opened = 1;
+    File_Loaded = 0;
+    Is_Playing = 1;
+    SetCursor(old_cursor);
+}
+
+LRESULT CommandOpenCDROM(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    char album[17];
+    KillTimer(hWnd, Timer_VCD20);
+    if (wParam != MK_CONTROL) {
+        OutputDebugString("BN_CDROM (WndProcVCD)\n");
+        const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
+        if (FindVCDDrive(0xFF, album) == 1) {
+            OutputDebugString("  BN_CDROM (WndProcVCD) check is VCD20 call WndProcVCD20\n");
+            PBC_Active = 1;
+            SetCursor(old_cursor);
+            return WndProcVCD20(hWnd, message, wParam, lParam);
+        }
+        SetCursor(old_cursor);
+    }
+    OutputDebugString("BN_CDROM1.0+Ctrl (WndProcVCD)\n");
+
+    ReturnToProgramDirectory();
+    if (!OpenMCIDriver(hWnd, 12)) return 1;
+    if (hWND_video == 0) {
+        if (ReadVideoSource(hWnd, nullptr) != 0) {
+            OutputDebugString("MCI command error CloseDriver() then return\n");
+            CloseDriver(hWnd);
+            return 1;
+        }
+        CreateVideoWindow();
+    }
+    wsprintf(MCI_Command, "window mcidrv handle %d ", hWND_video);
+    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+
+    DWORD result;
+    SendVolume(hWnd, "left", &result);
+    if (result != 0) {
+        CloseDriver(hWnd);
+        return 3;
+    }
+    SendVolume(hWnd, "right", &result);
+    if (result != 0) {
+        CloseDriver(hWnd);
+        return 4;
+    }
+    wsprintf(MCI_Command, "set mcidrv time format ms");
+    if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
+        CloseDriver(hWnd);
+        return 5;
+    }
+    wsprintf(MCI_Command, "status mcidrv length ");
+    if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
+        CloseDriver(hWnd);
+        return 6;
+    }
+    Video_Length_ms = ReadReplyNumber(MCI_Reply);
+    wsprintf(MCI_Command, "status mcidrv number of tracks");
+    if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
+        CloseDriver(hWnd);
+        return 7;
+    }
+    Last_Track = static_cast<int16_t>(ReadReplyNumber(MCI_Reply) - 1);
+
+    Disc_Opened = 1;
+    File_Loaded = 0;
+    Is_Playing = 0;
+    SetActiveWindow(hWnd);
+    return 8;
+}
+
+LRESULT CommandOpenCDROM20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    char album[17];
+    KillTimer(hWnd, Timer_VCD20);
+    if (wParam == MK_CONTROL) {
+        OutputDebugString("BN_CDROM+Ctrl (WndProcVCD20)\n");
+        PBC_Active = 0;
+        WndProcVCD(hWnd, message, wParam, lParam);
+        return 0;
+    }
+    const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
+    if (FindVCDDrive(0xFF, album) == 1) {
+        OutputDebugString("BN_CDROM2.0 (WndProcVCD20)\n");
+        ReturnToProgramDirectory();
+        // While the driver is opened the catalogue that the search has just read must survive:
+        // with playback control on, the CloseDriver inside would clear it.
+        PBC_Active = 0;
+        if (!OpenMCIDriver(hWnd, 13)) {
+            SetCursor(old_cursor);
+            return 0;
+        }
+        PBC_Active = 1;
+        wsprintf(MCI_Command, "set mcidrv time format sectors ");
+        mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+        AccessPSD(hWnd, PSD_FIRST, 0);
+        SetActiveWindow(hWnd);
+    } else {
+        OutputDebugString("BN_CDROM1.0 (WndProcVCD20)\n");
+        PBC_Active = 0;
+        WndProcVCD(hWnd, message, wParam, lParam);
+    }
+    SetCursor(old_cursor);
+    return 0;
+}
