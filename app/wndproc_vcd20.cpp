@@ -130,8 +130,10 @@ void PlayListItemEnded(HWND hWnd) {
             AccessPSD(hWnd, PSD_NEXT, 0);
     } else if (wait == 255) {
         OutputDebugString("- infinite wait\n");
+        PL_Item_Waiting = 1;
     } else {
         OutputDebugString("- wait for timer - ");
+        PL_Item_Waiting = 1;
         Timer_VCD20_Counter = WaitTimeToSeconds(wait);
         TRACE("%d sec.\n", Timer_VCD20_Counter);
         const bool last = PL_item_index >= PL_item_count;

@@ -14,6 +14,7 @@ using namespace win;
 
 int16_t Current_Entry;
 uint16_t PSD_Offset;
+int16_t PL_Item_Waiting;
 
 namespace {
 
@@ -154,6 +155,7 @@ int16_t StartMPEGFile(HWND hWnd) {
 
 // GetFileInfo's steps up to the start of the item; a skipped item is left to the caller.
 int16_t StartPlayItem(HWND hWnd) {
+    PL_Item_Waiting = 0;
     int32_t pin;
     switch (PSD.type) {
         case PSD_PLAY_LIST: pin = GetItemNum(PL_item_index); break;
@@ -188,6 +190,7 @@ int16_t StartPlayItem(HWND hWnd) {
 // AccessPSD's steps; the first item of the list entered is started but not skipped here. A
 // chain of skipped items passes its record, and a list it already left ends the walk.
 int16_t EnterList(HWND hWnd, int16_t mode, uint16_t offset, const SkipChain* chain) {
+    PL_Item_Waiting = 0;
     PL_item_count = 0;
     PL_item_index = 0;
     uint16_t target = offset;
@@ -263,4 +266,5 @@ void ResetPBCState() {
     Random_State = 1;
     Current_Entry = 0;
     PSD_Offset = 0;
+    PL_Item_Waiting = 0;
 }

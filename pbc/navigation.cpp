@@ -88,7 +88,8 @@ int16_t CommandNextPBC(HWND hWnd) {
     if (PSD.type == PSD_PLAY_LIST) {
         KillWaitTimer(hWnd);
         StopPlayItem(hWnd);
-        ++PL_item_index;
+        // During the wait before an item, that item is the next one.
+        if (PL_Item_Waiting == 0) ++PL_item_index;
         if (PL_item_index < PL_item_count)
             GetFileInfo(hWnd);
         else

@@ -19,6 +19,9 @@ extern int16_t Current_Entry;
 // The offset of the list in PSD (0 for the first list): a chain of skipped items ends when it
 // comes back to a list it has already left.
 extern uint16_t PSD_Offset;
+// 1 while a play list waits before starting the item at PL_item_index (the wait after the item
+// before it, timed or endless); Next then starts that item instead of passing over it.
+extern int16_t PL_Item_Waiting;
 // The random generator's state: 1 when the program starts, never seeded.
 extern uint32_t Random_State;
 
