@@ -67,13 +67,13 @@ std::vector<std::uint8_t> Info(std::uint8_t version, std::uint32_t psd_size, std
 
 std::vector<std::uint8_t> Entries(const std::vector<std::uint8_t>& bcd_entries, std::uint16_t count,
                                   std::uint8_t version) {
-    std::vector<std::uint8_t> e(12, 0);
+    // The file fills its sector, as on a real disc.
+    std::vector<std::uint8_t> e(std::max<std::size_t>(2048, 12 + bcd_entries.size()), 0);
     std::memcpy(e.data(), "ENTRYVCD", 8);
     e[8] = version;
     e[10] = static_cast<std::uint8_t>(count >> 8);
     e[11] = static_cast<std::uint8_t>(count);
-    e.insert(e.end(), bcd_entries.begin(), bcd_entries.end());
-    if (e.size() < 2048) e.resize(2048, 0);  // the file fills its sector, as on a real disc
+    std::copy(bcd_entries.begin(), bcd_entries.end(), e.begin() + 12);
     return e;
 }
 
