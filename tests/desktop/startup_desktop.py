@@ -18,8 +18,14 @@ def check(what, ok):
 
 def quit_with_ctrl_x(player, wid):
     time.sleep(2.5)  # the start-up picture shows for two seconds
-    xdotool("windowactivate", "--sync", wid, check=False)
-    xdotool("key", "--window", wid, "ctrl+x")
+    # Without a window manager the keyboard goes where the focus is put.
+    for _ in range(3):
+        xdotool("windowfocus", "--sync", wid, check=False)
+        xdotool("key", "ctrl+x")
+        try:
+            return player.proc.wait(timeout=5)
+        except Exception:
+            pass  # the focus had not arrived yet: press again
     return player.wait()
 
 

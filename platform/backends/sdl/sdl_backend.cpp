@@ -137,7 +137,11 @@ public:
 
     void window_raised(win::HWND h) override {
         auto it = windows_.find(h);
-        if (it != windows_.end() && it->second.shown) SDL_RaiseWindow(it->second.window.get());
+        if (it != windows_.end() && it->second.shown) {
+            SDL_RaiseWindow(it->second.window.get());
+            // Without a window manager nobody else gives the raised window the keyboard.
+            SDL_SetWindowInputFocus(it->second.window.get());
+        }
     }
 
     void present(win::HWND h, const Framebuffer& fb) override {
@@ -268,7 +272,7 @@ private:
                 break;
             }
             case SDL_KEYDOWN: {
-                win::HWND h = hwnd_of(e.key.windowID);
+                win::HWND h = key_target(e.key.windowID);
                 if (!h) break;
                 KeyInput k;
                 k.vk = vk_of(e.key.keysym.sym);
@@ -289,7 +293,7 @@ private:
                 break;
             }
             case SDL_TEXTINPUT: {
-                win::HWND h = hwnd_of(e.text.windowID);
+                win::HWND h = key_target(e.text.windowID);
                 if (!h || key_down(win::VK_CONTROL)) break;
                 for (const char* p = e.text.text; *p; ++p) {
                     const unsigned char c = static_cast<unsigned char>(*p);
@@ -323,6 +327,12 @@ private:
             }
             default: break;  // the wake event and the rest only end the wait
         }
+    }
+
+    // Keys go to the window that has the keyboard, else to the player's active window.
+    win::HWND key_target(Uint32 window_id) {
+        if (win::HWND h = hwnd_of(window_id)) return h;
+        return win::GetActiveWindow();
     }
 
     void moved(win::HWND h, int x, int y) {
