@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "app/state.h"
+#include "disc/disc.h"
+#include "pbc/pbc.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/cdrom.h"
 #include "platform/core/messages.h"
@@ -11,10 +13,18 @@ namespace vtest {
 
 using namespace win;
 
+// ResetPlayerState reaches the folders' resets through weak references, which do not pull them
+// into a test program by themselves: named here, they are linked and run.
+void ResetAllState() {
+    ResetDiscState();
+    ResetPBCState();
+    ResetPlayerState();
+}
+
 void PanelTest::SetUp() {
     PlatformTest::SetUp();
     plat::unmount_all();
-    ResetPlayerState();
+    ResetAllState();
     mci.emplace();
     hInst = 1;
     WNDCLASS wc;
@@ -36,7 +46,7 @@ void PanelTest::SetUp() {
 void PanelTest::TearDown() {
     mci.reset();
     plat::unmount_all();
-    ResetPlayerState();
+    ResetAllState();
     PlatformTest::TearDown();
 }
 
@@ -45,7 +55,7 @@ void PanelTest::OpenFile(int32_t length_ms) {
     Disc_Opened = 0;
     PBC_Active = 0;
     Video_Length_ms = length_ms;
-    mci->on("status mcidrv length ", std::to_string(length_ms));
+    if (mci) mci->on("status mcidrv length ", std::to_string(length_ms));
 }
 
 void PanelTest::OpenWholeDisc(int16_t last_track) {
