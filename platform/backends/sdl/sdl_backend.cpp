@@ -166,6 +166,14 @@ public:
 
     win::POINT cursor_pos() override {
         int x = 0, y = 0;
+        // Over one of our windows its own mouse state is current; the global one can lag behind
+        // (X11 caches it until XInput reports a raw motion, which synthetic input may not send).
+        if (SDL_Window* w = SDL_GetMouseFocus()) {
+            int wx = 0, wy = 0;
+            SDL_GetWindowPosition(w, &wx, &wy);
+            SDL_GetMouseState(&x, &y);
+            return {static_cast<int16_t>(wx + x), static_cast<int16_t>(wy + y)};
+        }
         SDL_GetGlobalMouseState(&x, &y);
         return {static_cast<int16_t>(x), static_cast<int16_t>(y)};
     }
