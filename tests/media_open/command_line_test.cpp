@@ -8,7 +8,6 @@
 #include "media/media.h"
 #include "platform/backends/headless/headless.h"
 #include "tests/media_open/media_fixture.h"
-#include "tests/media_open/stand_ins.h"
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
@@ -64,6 +63,11 @@ struct KeywordCase {
     int16_t force_vcd1;
     const char* traced;  // the words as traced
 };
+void PrintTo(const KeywordCase& c, std::ostream* os) {
+    std::string line = c.line;
+    if (!line.empty() && line.back() == '\x1f') line += "arguments";
+    *os << case_name(line);
+}
 
 class Keywords : public CommandLine, public ::testing::WithParamInterface<KeywordCase> {};
 
@@ -87,6 +91,14 @@ INSTANTIATE_TEST_SUITE_P(, Keywords,
                                            // Not a keyword: tried as a file, which is not there.
                                            KeywordCase{"VIDEOCD2", false, 0, "VIDEOCD2 \n"}));
 
+TEST_F(CommandLine, VideoCDPlaysA20DiscUnderPlaybackControl) {
+    insert_vcd20();
+    CheckCommandLine(panel, "VIDEOCD\x1f");
+    EXPECT_FALSE(opened_whole_disc());
+    EXPECT_EQ(load_command(), "load mcidrv D:\\MPEGAV\\AVSEQ01.DAT ");
+    EXPECT_EQ(PBC_Active, 1);
+}
+
 TEST_F(CommandLine, AKeywordIsNotTakenForAFileOfThatName) {
     make_file(start_dir + "/videocd");
     CheckCommandLine(panel, "videocd\x1f");
@@ -95,10 +107,10 @@ TEST_F(CommandLine, AKeywordIsNotTakenForAFileOfThatName) {
 }
 
 TEST_F(CommandLine, VideoCD1PlaysA20DiscWithoutPlaybackControl) {
-    standin::find_vcd_result = 1;
+    insert_vcd20();
     CheckCommandLine(panel, "VIDEOCD1\x1f");
     EXPECT_TRUE(opened_whole_disc());
-    EXPECT_TRUE(standin::access_psd_calls.empty());
+    EXPECT_EQ(PBC_Active, 0);
     EXPECT_EQ(Disc_Opened, 1);
 }
 

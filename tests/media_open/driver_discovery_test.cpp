@@ -27,6 +27,9 @@ struct ProductCase {
     const char* product;
     bool accepted;
 };
+void PrintTo(const ProductCase& c, std::ostream* os) {
+    *os << (c.product[0] == ' ' ? "blank_then_" : "") << case_name(c.product);
+}
 
 class AcceptedProducts : public DriverDiscovery, public ::testing::WithParamInterface<ProductCase> {};
 
@@ -116,6 +119,7 @@ struct KindCase {
     int16_t direct;
     const char* key;
 };
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.key; }
 
 class ProbedKeys : public DriverDiscovery, public ::testing::WithParamInterface<KindCase> {};
 

@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
 #include "app/app.h"
 #include "app/state.h"
 #include "platform/trace.h"
-#include "tests/media_open/stand_ins.h"
+#include "disc/disc.h"
+#include "platform/cdrom.h"
+#include "tests/disc/disc_test_util.h"
 
 namespace vtest {
 namespace {
@@ -22,8 +25,8 @@ win::LRESULT TestPanelProc(win::HWND hWnd, win::UINT msg, win::WPARAM wParam, wi
 void MediaTest::SetUp() {
     PlatformTest::SetUp();
     saved_cwd_ = current_directory();
+    plat::unmount_all();
     ResetPlayerState();
-    standin::reset();
     mci_ = std::make_unique<ScriptedMci>();
 
     win::WNDCLASS wc;
@@ -45,6 +48,8 @@ void MediaTest::SetUp() {
 
 void MediaTest::TearDown() {
     mci_.reset();
+    ResetDiscState();
+    plat::unmount_all();
     SetStartDirectory(nullptr);
     plat::set_module_path("");
     if (::chdir(saved_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << saved_cwd_;
@@ -76,6 +81,13 @@ std::string MediaTest::current_directory() {
 
 void MediaTest::accept_driver(const std::string& product) { mci().on("info mcidrv product", product); }
 
+void MediaTest::insert_vcd20() {
+    disctest::DiscLayout layout = disctest::VideoCD(disctest::PlayList({2}));
+    layout.files.emplace_back("MPEGAV/AVSEQ01.DAT", std::vector<std::uint8_t>(2324 * 4, 0), true);
+    ASSERT_EQ(disctest::Mount(layout, 3), 3);
+    ASSERT_EQ(InitDiscAccess(), 1);
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::string cur;
@@ -89,6 +101,18 @@ std::vector<std::string> lines_of(const std::string& text) {
     }
     if (!cur.empty()) out.push_back(cur);
     return out;
+}
+
+std::string case_name(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += c;
+        else if (!out.empty() && out.back() != '_')
+            out += '_';
+    }
+    while (!out.empty() && out.back() == '_') out.pop_back();
+    return out.empty() ? "empty" : out;
 }
 
 }  // namespace vtest

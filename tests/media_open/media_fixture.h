@@ -30,6 +30,9 @@ protected:
     static std::string current_directory();
     // A driver whose product we accept, for every "info mcidrv product".
     void accept_driver(const std::string& product = "Quillon MPEG driver 2.0");
+    // A Video CD 2.0 disc with playback control in drive D: (its first list plays track 2), the
+    // CD-ROM layer started over it.
+    void insert_vcd20();
 
     win::HWND panel = 0;
     std::string program_dir;
@@ -40,5 +43,7 @@ private:
 };
 
 std::vector<std::string> lines_of(const std::string& text);
+// A text as a plain name for a test case: letters and digits, every run of others one '_'.
+std::string case_name(const std::string& text);
 
 }  // namespace vtest

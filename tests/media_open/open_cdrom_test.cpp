@@ -9,7 +9,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/core/messages.h"
 #include "tests/media_open/media_fixture.h"
-#include "tests/media_open/stand_ins.h"
+#include "disc/disc.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -61,15 +61,15 @@ TEST_F(OpenCDROM, ADiscWithoutPlaybackControlIsOpenedWholeAndWaitsForPlay) {
     EXPECT_EQ(Video_Length_ms, 2400000);
     EXPECT_EQ(Last_Track, 2);
     EXPECT_EQ(PBC_Active, -1);  // not changed on this path
-    EXPECT_EQ(standin::find_vcd_calls, 1);
     EXPECT_EQ(headless::cursor(), plat::CursorKind::arrow);
 }
 
-TEST_F(OpenCDROM, CtrlOpensTheWholeDiscWithoutSearching) {
-    standin::find_vcd_result = 1;
+TEST_F(OpenCDROM, CtrlOpensA20DiscWholeWithoutSearching) {
+    insert_vcd20();
     EXPECT_EQ(release(win::MK_CONTROL), 8);
-    EXPECT_EQ(standin::find_vcd_calls, 0);
+    EXPECT_EQ(VCD_Drive, 0);
     EXPECT_THAT(trace(), ::testing::StartsWith("BN_CDROM1.0+Ctrl (WndProcVCD)\n"));
+    EXPECT_EQ(mci().log().at(0), "open cdivideo alias mcidrv ");
     EXPECT_EQ(Disc_Opened, 1);
 }
 
@@ -90,6 +90,7 @@ struct Refusal {
     const char* command;
     win::LRESULT result;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << case_name(c.command); }
 
 class OpenCDROMRefusals : public OpenCDROM, public ::testing::WithParamInterface<Refusal> {};
 
@@ -120,47 +121,49 @@ TEST_F(OpenCDROM, NoDriverGivesResult1) {
 }
 
 TEST_F(OpenCDROM, ADiscWithPlaybackControlIsSearchedTwiceAndStartsItsFirstList) {
-    standin::find_vcd_result = 1;
+    insert_vcd20();
     EXPECT_EQ(release(0), 0);
-    // The playback-control procedure got the same message and ran its own Open CDROM.
-    ASSERT_EQ(standin::wndproc20_calls.size(), 1u);
-    EXPECT_EQ(standin::wndproc20_calls[0].message, win::WM_LBUTTONUP);
-    EXPECT_EQ(standin::wndproc20_calls[0].wParam, 0);
-    EXPECT_EQ(standin::wndproc20_calls[0].lParam, Over_Open_CDROM);
-    EXPECT_EQ(standin::find_vcd_calls, 2);
-    EXPECT_EQ(trace(), "BN_CDROM (WndProcVCD)\n"
-                       "  BN_CDROM (WndProcVCD) check is VCD20 call WndProcVCD20\n"
-                       "BN_CDROM2.0 (WndProcVCD20)\n"
-                       "open mpegvideo alias mcidrv <--- This Driver OK!\n");
-    EXPECT_THAT(mci().log(),
-                ElementsAre("open mpegvideo alias mcidrv ", "info mcidrv product", "set mcidrv time format sectors "));
-    ASSERT_EQ(standin::access_psd_calls.size(), 1u);
-    EXPECT_EQ(standin::access_psd_calls[0].mode, 100);
-    EXPECT_EQ(standin::access_psd_calls[0].pbc_active, 1);
+    // The playback-control procedure got the same release, searched again and started the list.
+    EXPECT_EQ(trace().rfind("BN_CDROM (WndProcVCD)\n"
+                            "  BN_CDROM (WndProcVCD) check is VCD20 call WndProcVCD20\n"
+                            "BN_CDROM2.0 (WndProcVCD20)\n"
+                            "open mpegvideo alias mcidrv <--- This Driver OK!\n",
+                            0),
+              0u)
+        << trace();
+    const auto& log = mci().log();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(log.begin(), log.begin() + 4),
+                ElementsAre("open mpegvideo alias mcidrv ", "info mcidrv product", "set mcidrv time format sectors ",
+                            "load mcidrv D:\\MPEGAV\\AVSEQ01.DAT "));
     EXPECT_EQ(PBC_Active, 1);
+    EXPECT_EQ(VCD_Drive, 'D');
     EXPECT_EQ(headless::cursor(), plat::CursorKind::arrow);
 }
 
 TEST_F(OpenCDROM, TheCatalogueJustReadSurvivesTheCloseOfTheFileBefore) {
     // A file is open and playback control was on: opening the driver closes the file, but must
     // not clear the catalogue that the search has just filled.
-    standin::find_vcd_result = 1;
+    insert_vcd20();
     File_Loaded = 1;
     PBC_Active = 1;
     CommandOpenCDROM20(panel, win::WM_LBUTTONUP, 0, Over_Open_CDROM);
-    EXPECT_EQ(standin::reset_vcd_info_calls, 0);
-    EXPECT_EQ(mci().log().at(0), "stop mcidrv ");
-    EXPECT_EQ(mci().log().at(1), "close mcidrv ");
+    const auto& log = mci().log();
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(log[0], "stop mcidrv ");
+    EXPECT_EQ(log[1], "close mcidrv ");
+    EXPECT_EQ(log[5], "load mcidrv D:\\MPEGAV\\AVSEQ01.DAT ");
+    EXPECT_EQ(VCD_Drive, 'D');
+    EXPECT_NE(PSD_File, 0);
     EXPECT_EQ(PBC_Active, 1);
-    EXPECT_EQ(standin::access_psd_calls.size(), 1u);
 }
 
 TEST_F(OpenCDROM, CtrlUnderPlaybackControlOpensTheWholeDiscThroughThePlainProcedure) {
+    insert_vcd20();
     PBC_Active = 1;
-    standin::find_vcd_result = 1;
     EXPECT_EQ(CommandOpenCDROM20(panel, win::WM_LBUTTONUP, win::MK_CONTROL, Over_Open_CDROM), 0);
     EXPECT_EQ(trace().rfind("BN_CDROM+Ctrl (WndProcVCD20)\nBN_CDROM1.0+Ctrl (WndProcVCD)\n", 0), 0u) << trace();
-    EXPECT_EQ(standin::find_vcd_calls, 0);
+    EXPECT_EQ(VCD_Drive, 0);
     EXPECT_EQ(PBC_Active, 0);
     EXPECT_EQ(Disc_Opened, 1);
     EXPECT_EQ(mci().log().at(0), "open cdivideo alias mcidrv ");
@@ -172,18 +175,17 @@ TEST_F(OpenCDROM, ADiscWithoutPlaybackControlUnderPlaybackControlGoesToThePlainP
     EXPECT_EQ(trace().rfind("BN_CDROM1.0 (WndProcVCD20)\nBN_CDROM (WndProcVCD)\nBN_CDROM1.0+Ctrl (WndProcVCD)\n", 0),
               0u)
         << trace();
-    EXPECT_EQ(standin::find_vcd_calls, 2);
     EXPECT_EQ(PBC_Active, 0);
     EXPECT_EQ(Disc_Opened, 1);
     EXPECT_EQ(headless::cursor(), plat::CursorKind::arrow);
 }
 
 TEST_F(OpenCDROM, APlaybackControlDiscWithoutADriverRestoresTheCursor) {
-    standin::find_vcd_result = 1;
+    insert_vcd20();
     write_system_ini("[MCI]\n");
     EXPECT_EQ(CommandOpenCDROM20(panel, win::WM_LBUTTONUP, 0, Over_Open_CDROM), 0);
     EXPECT_EQ(PBC_Active, 0);
-    EXPECT_TRUE(standin::access_psd_calls.empty());
+    EXPECT_TRUE(mci().log().empty());
     EXPECT_EQ(headless::cursor(), plat::CursorKind::arrow);
 }
 

@@ -10,7 +10,7 @@
 #include "media/media.h"
 #include "platform/backends/headless/headless.h"
 #include "tests/media_open/media_fixture.h"
-#include "tests/media_open/stand_ins.h"
+#include "disc/disc.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -123,9 +123,11 @@ TEST_F(OpenMedia, APathWithABlankIsQuoted) {
 }
 
 struct RefusedName {
+    const char* label;
     std::string name;
     const char* box_says;
 };
+void PrintTo(const RefusedName& c, std::ostream* os) { *os << c.label; }
 
 class RefusedPaths : public OpenMedia, public ::testing::WithParamInterface<RefusedName> {};
 
@@ -143,14 +145,14 @@ TEST_P(RefusedPaths, AreRefusedWithABoxBeforeAnythingIsSent) {
 
 INSTANTIATE_TEST_SUITE_P(
     , RefusedPaths,
-    ::testing::Values(RefusedName{"say \"cheese\".mpg", "double quote or a control character"},
-                      RefusedName{"two\nlines.mpg", "double quote or a control character"},
-                      RefusedName{"bell\a.mpg", "double quote or a control character"},
-                      RefusedName{"tab\tname.mpg", "double quote or a control character"},
+    ::testing::Values(RefusedName{"quote", "say \"cheese\".mpg", "double quote or a control character"},
+                      RefusedName{"line_break", "two\nlines.mpg", "double quote or a control character"},
+                      RefusedName{"bell", "bell\a.mpg", "double quote or a control character"},
+                      RefusedName{"tab", "tab\tname.mpg", "double quote or a control character"},
                       // Fits the 256 characters of the path, not the load command.
-                      RefusedName{std::string(215, 'x') + ".mpg", "longer than 242 characters"},
+                      RefusedName{"too_long_for_the_command", std::string(215, 'x') + ".mpg", "longer than 242 characters"},
                       // Does not fit the path itself.
-                      RefusedName{std::string(250, 'y') + ".mpg", "longer than 255 characters"}));
+                      RefusedName{"too_long_for_the_path", std::string(250, 'y') + ".mpg", "longer than 255 characters"}));
 
 TEST_F(OpenMedia, AFileWithoutVideoDestroysTheVideoWindow) {
     headless::script_file_choice(videos + "/clip.mpg");
@@ -213,6 +215,7 @@ struct ChannelCase {
     int16_t channel;
     const char* command;  // null: none
 };
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << "channel" << c.channel; }
 
 class AudioChannelOfAFile : public OpenMedia, public ::testing::WithParamInterface<ChannelCase> {};
 
@@ -280,7 +283,6 @@ TEST_F(WholeDisc, TheCommandLinePlaysADiscWithoutPlaybackControlInTheDriversWind
                             "setaudio mcidrv left volume to 900 ", "setaudio mcidrv right volume to 900 ",
                             "set mcidrv time format ms", "status mcidrv length ", "status mcidrv number of tracks",
                             "play mcidrv notify"));
-    EXPECT_EQ(standin::find_vcd_calls, 1);
     EXPECT_EQ(Disc_Opened, 1);
     EXPECT_EQ(File_Loaded, 0);
     EXPECT_EQ(Is_Playing, 1);
@@ -301,34 +303,37 @@ TEST_F(WholeDisc, TheCommandLinePlaysADiscWithoutPlaybackControlInTheDriversWind
 }
 
 TEST_F(WholeDisc, VideoCD1PlaysA20DiscWithoutPlaybackControl) {
-    standin::find_vcd_result = 1;
+    insert_vcd20();
     Force_VCD1 = 1;
     PlayCommandLineVCD(panel);
     EXPECT_EQ(mci().log().at(0), "open cdivideo alias mcidrv ");
-    EXPECT_EQ(standin::find_vcd_calls, 0);
-    EXPECT_TRUE(standin::access_psd_calls.empty());
+    EXPECT_EQ(mci().log().back(), "play mcidrv notify");
+    EXPECT_EQ(VCD_Drive, 0);  // not even searched
     EXPECT_EQ(Disc_Opened, 1);
     EXPECT_EQ(PBC_Active, 0);
 }
 
 TEST_F(WholeDisc, A20DiscFromTheCommandLineStartsPlaybackControl) {
-    standin::find_vcd_result = 1;
+    insert_vcd20();
     PlayCommandLineVCD(panel);
-    EXPECT_THAT(mci().log(),
-                ElementsAre("open mpegvideo alias mcidrv ", "info mcidrv product", "set mcidrv time format sectors "));
-    ASSERT_EQ(standin::access_psd_calls.size(), 1u);
-    EXPECT_EQ(standin::access_psd_calls[0].mode, 100);
-    EXPECT_EQ(standin::access_psd_calls[0].pbc_active, 1);
+    // The first list's first item (track 2) is loaded from the disc in D:.
+    const auto& log = mci().log();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(log.begin(), log.begin() + 4),
+                ElementsAre("open mpegvideo alias mcidrv ", "info mcidrv product", "set mcidrv time format sectors ",
+                            "load mcidrv D:\\MPEGAV\\AVSEQ01.DAT "));
+    EXPECT_EQ(VCD_Drive, 'D');
     EXPECT_EQ(PBC_Active, 1);
+    EXPECT_EQ(File_Loaded, 1);
     EXPECT_EQ(headless::cursor(), plat::CursorKind::arrow);
 }
 
 TEST_F(WholeDisc, A20DiscWithoutADriverLeavesPlaybackControlOff) {
-    standin::find_vcd_result = 1;
+    insert_vcd20();
     write_system_ini("[MCI]\n");
     PlayCommandLineVCD(panel);
     EXPECT_EQ(PBC_Active, 0);
-    EXPECT_TRUE(standin::access_psd_calls.empty());
+    EXPECT_TRUE(mci().log().empty());
     EXPECT_EQ(headless::boxes().size(), 1u);
     EXPECT_EQ(headless::cursor(), plat::CursorKind::arrow);
 }
@@ -361,7 +366,8 @@ TEST_P(WholeDiscRefusals, ARefusedCommandClosesTheDisc) {
 INSTANTIATE_TEST_SUITE_P(, WholeDiscRefusals,
                          ::testing::Values("setaudio mcidrv right volume to 900 ", "set mcidrv time format ms",
                                            "status mcidrv length ", "status mcidrv number of tracks",
-                                           "play mcidrv notify"));
+                                           "play mcidrv notify"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return case_name(info.param); });
 
 TEST(QuotePathForMCI, QuotesOnlyWhatNeedsIt) {
     plat::headless::install();
