@@ -4,7 +4,7 @@
     make_seeds.py FIXTURES_DIR
 
 Seeds go to fuzz/<target>/corpus/ beside this script: PSD files for psd_reader (multiplier byte,
-extended flag, the file), INFO+ENTRIES pairs for vcd_files, cue sheets for cue_mount.
+extended flag, the file), INFO+ENTRIES pairs for vcd_files, cue sheets for cue_mount, the file system sectors of the demo disc for iso_fs.
 """
 import os
 import re
@@ -39,6 +39,11 @@ def main():
             write('psd_reader', '%s_%d' % (name, flag), bytes([info[51], flag]) + psd)
         text = open(os.path.join(fixtures, cue)).read()
         write('cue_mount', name, re.sub(r'FILE "[^"]*"', 'FILE "x.bin"', text).encode())
+    iso = os.path.join(fixtures, 'demo.iso')
+    if os.path.exists(iso):
+        with open(iso, 'rb') as f:
+            f.seek(16 * 2048)
+            write('iso_fs', 'demo', f.read(16 * 2048))  # descriptors and directories
     write('cue_mount', 'small_mixed',
           b'FILE "x.bin" BINARY\n  TRACK 01 MODE2/2352\n    FLAGS DCP\n    INDEX 01 00:00:00\n'
           b'  TRACK 02 AUDIO\n    INDEX 00 00:00:20\n    INDEX 01 00:00:25\n')

@@ -1,5 +1,7 @@
 // The table of drive letters and the requests to one drive.
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/cdrom/drive.h"
 #include "platform/cdrom/sources.h"
@@ -21,6 +23,23 @@ Table& table() {
 int free_slot(const Table& t) {
     for (int d = kFirstMountLetterDrive; d < kDriveCount; ++d)
         if (!t.slots[d]) return d;
+    return -1;
+}
+
+// Device paths compare by what they name: /dev/cdrom and /dev/sr0 are one drive.
+std::string canonical_path(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : p.string();
+}
+
+// With the table mutex held: the drive whose device is `path`, or -1.
+int device_slot(const Table& t, const std::string& path) {
+    const std::string want = canonical_path(path);
+    for (int d = 0; d < kDriveCount; ++d)
+        if (t.slots[d] && t.slots[d]->source && t.slots[d]->source->is_device() &&
+            canonical_path(t.slots[d]->source->name()) == want)
+            return d;
     return -1;
 }
 
@@ -75,10 +94,7 @@ int scan_real_drives() {
         {
             Table& t = table();
             std::lock_guard lock(t.mutex);
-            bool known = false;
-            for (const auto& slot : t.slots)
-                if (slot && slot->source && slot->source->is_device() && slot->source->name() == device) known = true;
-            if (known || free_slot(t) < 0) continue;
+            if (device_slot(t, device) >= 0 || free_slot(t) < 0) continue;
         }
         std::string error;
         auto source = open_libcdio_source(device, LibcdioKind::device, nullptr, error);
@@ -91,9 +107,7 @@ MountResult mount_source(const std::string& path) {
     {
         Table& t = table();
         std::lock_guard lock(t.mutex);
-        for (int d = 0; d < kDriveCount; ++d)
-            if (t.slots[d] && t.slots[d]->source && t.slots[d]->source->is_device() && t.slots[d]->source->name() == path)
-                return MountResult{d, {}};
+        if (const int d = device_slot(t, path); d >= 0) return MountResult{d, {}};
         if (free_slot(t) < 0) return MountResult{-1, path + ": no free drive letter"};
     }
     std::string error;
