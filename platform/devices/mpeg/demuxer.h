@@ -61,6 +61,10 @@ public:
     // Positions the reader at a byte of the stream (a sector of a Video CD file).
     bool seek_byte(std::int64_t byte);
 
+    // After the end: whether what lies from `from` to the end of the stream is a long stretch
+    // of bytes that are neither MPEG data nor padding (a garbled or overwritten stream).
+    bool tail_is_garbage(std::int64_t from);
+
     // The next packet of the chosen streams; 0, AVERROR_EOF or another error.
     int read(AVPacket* packet);
 

@@ -22,7 +22,8 @@ constexpr int kMaxConsecutiveErrors = 50;
 constexpr std::size_t kMoveChunkFrames = 4096;
 
 std::int64_t ms_to_samples(std::int64_t ms, int rate) { return ms * rate / 1000; }
-std::int64_t samples_to_ms(std::int64_t samples, int rate) { return samples * 1000 / rate; }
+// Rounded, so a "to" point turned into samples and back is reached.
+std::int64_t samples_to_ms(std::int64_t samples, int rate) { return (samples * 1000 + rate / 2) / rate; }
 
 CodecContextPtr open_decoder(const AVStream* st) {
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
@@ -62,6 +63,7 @@ private:
         bool video = false;        // more pictures are to be decoded
         bool finish = false;       // the data is read: drain the decoders, end the segment
         bool report_done = false;  // everything is delivered
+        bool sound_over = false;   // every sample is at the output, pictures may be left
     };
     Needs needs(std::size_t frames_queued) const;
     bool have_work_locked();
@@ -115,6 +117,7 @@ private:
     std::int64_t last_content_ms_ = -1;
     int errors_ = 0;
     std::int64_t seek_pos_ = 0;     // first byte read since the seek
+    std::int64_t last_packet_end_ = 0;
     bool seek_pos_known_ = false;
     std::vector<std::uint32_t> assigned_triggers_;
 
@@ -124,6 +127,7 @@ private:
     std::vector<std::int16_t> pending_;  // interleaved stereo
     std::int64_t pending_start_ = 0;
     bool queued_since_seek_ = false;
+    bool sound_over_ = false;
 };
 
 void Engine::Worker::run() {
@@ -167,6 +171,9 @@ Engine::Worker::Needs Engine::Worker::needs(std::size_t frames_queued) const {
         // Decoded sound waits here for room at the output (and at a "to" point).
         n.audio = !content_done_ && !audio_flushed_ && pending < ms_to_samples(kAudioAheadMs, rate);
     }
+    // The sound of the medium ended before its pictures: the clock is told so it goes on.
+    n.sound_over = audio_active() && !sound_over_ && audio_flushed_ && pending_.empty() && demux_eof_ &&
+                   seg_ + 1 == static_cast<int>(e_.segments_.size());
     if (content_done_) {
         n.report_done = pending_.empty() || !audio_active();
         return n;
@@ -182,7 +189,7 @@ Engine::Worker::Needs Engine::Worker::needs(std::size_t frames_queued) const {
 bool Engine::Worker::have_work_locked() {
     if (e_.failed_ || e_.eof_) return false;
     const Needs n = needs(e_.frames_.size());
-    return n.move || n.audio || n.video || n.finish || n.report_done;
+    return n.move || n.audio || n.video || n.finish || n.report_done || n.sound_over;
 }
 
 void Engine::Worker::begin(const Request& r) {
@@ -197,12 +204,14 @@ void Engine::Worker::begin(const Request& r) {
     last_content_ms_ = -1;
     errors_ = 0;
     seek_pos_known_ = false;
+    last_packet_end_ = 0;
     assigned_triggers_.clear();
     vpk_.clear();
     apk_.clear();
     packet_bytes_ = 0;
     pending_.clear();
     queued_since_seek_ = false;
+    sound_over_ = false;
     have_next_sample_ = false;
     if (!active_) return;
 
@@ -257,6 +266,7 @@ void Engine::Worker::fail() {
     std::lock_guard<std::mutex> lk(e_.mutex_);
     if (e_.serial_ != serial_ || e_.request_pending_) return;
     e_.failed_ = true;
+    e_.audio_done_ = true;  // no more sound comes: the clock must not wait for it
     active_ = false;
     e_.resolved_cv_.notify_all();
     wake_player_thread();
@@ -335,6 +345,7 @@ void Engine::Worker::demux_one() {
         demux_eof_ = true;
         return;
     }
+    if (packet_->pos >= 0) last_packet_end_ = std::max(last_packet_end_, packet_->pos + packet_->size);
     if (!seek_pos_known_ && packet_->pos >= 0) {
         seek_pos_ = packet_->pos;
         seek_pos_known_ = true;
@@ -510,7 +521,8 @@ bool Engine::Worker::move_audio() {
             e_.audio_clock_valid_ = true;
             queued_since_seek_ = true;
             wake_player_thread();
-        } else if (e_.frame_wanted_ && e_.stream_->frames_queued() == 0) {
+        } else if (e_.sound_wanted_) {
+            e_.sound_wanted_ = false;
             wake_player_thread();  // the output ran dry: the clock moves again now
         }
         e_.stream_->queue(pending_.data(), static_cast<std::size_t>(n));
@@ -530,10 +542,13 @@ void Engine::Worker::finish_segment() {
         return fail();
     if (reached < 0 && target_ms_ < s.offset_ms + s.duration_ms - tolerance && s.duration_ms > 0)
         return fail();  // nothing decodable at all
+    // A stream that ends in a long stretch of bytes that are neither MPEG nor padding.
+    if (last_packet_end_ > 0 && dmx_->tail_is_garbage(last_packet_end_)) return fail();
     if (seg_ + 1 < static_cast<int>(e_.segments_.size())) {
         if (!open_segment(seg_ + 1)) return fail();
         demux_eof_ = false;
         last_content_ms_ = -1;
+        last_packet_end_ = 0;
         return;
     }
     content_done_ = true;
@@ -564,6 +579,15 @@ void Engine::Worker::step() {
     }
     const Needs n = needs(frames_queued);
     if (n.move && move_audio()) return;
+    if (n.sound_over) {
+        sound_over_ = true;
+        std::lock_guard<std::mutex> lk(e_.mutex_);
+        if (e_.serial_ == serial_) {
+            e_.audio_done_ = true;
+            wake_player_thread();
+        }
+        return;
+    }
     if (n.report_done) {
         std::lock_guard<std::mutex> lk(e_.mutex_);
         if (e_.serial_ == serial_) {
@@ -731,7 +755,14 @@ void Engine::freeze_clock_locked(std::uint32_t now) {
 std::int64_t Engine::clock_ms_locked(std::uint32_t now) {
     const bool audio_clock = stream_ && info_.has_audio && !audio_ran_dry_;
     if (audio_clock) {
-        if (!audio_clock_valid_) return seek_target_ms_;
+        if (!audio_clock_valid_) {
+            if (!playing_ || !audio_done_) return seek_target_ms_;
+            // No sound will come at all: the platform clock runs the pictures.
+            audio_ran_dry_ = true;
+            wall_base_ms_ = seek_target_ms_;
+            start_clock_locked(now);
+            return wall_base_ms_;
+        }
         const std::int64_t played = static_cast<std::int64_t>(stream_->frames_played());
         const std::int64_t ms = samples_to_ms(audio_base_sample_ + played, out_rate_);
         if (playing_ && audio_done_ && stream_->frames_queued() == 0) {
@@ -750,8 +781,6 @@ void Engine::play(std::int64_t end_ms) {
     {
         std::lock_guard<std::mutex> lk(mutex_);
         end_ms_ = end_ms;
-        // The sound held back at an earlier "to" point may go on now.
-        if (!eof_) audio_done_ = false;
         playing_ = true;
         if (stream_ && !audio_ran_dry_) stream_->set_paused(false);
         // Without sound the clock starts with the first picture (see run()).
@@ -799,8 +828,8 @@ void Engine::show_frame(VideoFrame& f) {
 std::uint32_t Engine::next_due_ms(std::uint32_t now) {
     std::lock_guard<std::mutex> lk(mutex_);
     while (!frames_.empty() && frames_.front().serial != serial_) frames_.pop_front();
-    if (failed_) return now;
-    if (preview_due_ && (!frames_.empty() || eof_)) return now;
+    if (failed_ && !playing_) return now;
+    if (preview_due_ && (!frames_.empty() || eof_ || failed_)) return now;
     if (!playing_) return UINT32_MAX;
     const bool audio_clock = stream_ && info_.has_audio && !audio_ran_dry_;
     if (!audio_clock && !wall_running_) {
@@ -808,7 +837,7 @@ std::uint32_t Engine::next_due_ms(std::uint32_t now) {
         frame_wanted_ = true;
         return UINT32_MAX;
     }
-    if (audio_clock && !audio_clock_valid_) {
+    if (audio_clock && !audio_clock_valid_ && !audio_done_) {
         frame_wanted_ = true;  // woken when the first sound is queued
         return UINT32_MAX;
     }
@@ -819,7 +848,7 @@ std::uint32_t Engine::next_due_ms(std::uint32_t now) {
     for (std::int64_t t : triggers_ms_)
         if (std::find(fired_.begin(), fired_.end(), t) == fired_.end()) consider(t);
     if (end_ms_ >= 0) consider(end_ms_);
-    if (eof_ && frames_.empty()) {
+    if ((eof_ || failed_) && frames_.empty()) {
         if (audio_clock) {
             // The end comes when the output has played what it holds.
             due = std::min<std::int64_t>(due, samples_to_ms(static_cast<std::int64_t>(stream_->frames_queued()), out_rate_));
@@ -828,10 +857,12 @@ std::uint32_t Engine::next_due_ms(std::uint32_t now) {
         }
     }
     if (audio_clock) {
-        // Wake the worker when half the sound queued ahead is played.
+        // Wake the worker when half the sound queued ahead is played; when the output ran dry,
+        // the worker wakes the player as it queues more.
         const std::int64_t queued_ms = samples_to_ms(static_cast<std::int64_t>(stream_->frames_queued()), out_rate_);
-        if (!audio_done_) due = std::min(due, std::max<std::int64_t>(0, queued_ms - kAudioAheadMs / 2));
-        }
+        if (!audio_done_ && queued_ms > 0) due = std::min(due, std::max<std::int64_t>(0, queued_ms - kAudioAheadMs / 2));
+        sound_wanted_ = queued_ms == 0 && !audio_done_;
+    }
     frame_wanted_ = frames_.empty();
     if (due == INT64_MAX) return UINT32_MAX;
     return now + static_cast<std::uint32_t>(std::min<std::int64_t>(due, 1000));
@@ -844,10 +875,9 @@ void Engine::run(std::uint32_t now) {
     {
         std::lock_guard<std::mutex> lk(mutex_);
         while (!frames_.empty() && frames_.front().serial != serial_) frames_.pop_front();
-        if (failed_) {
+        if (failed_ && !playing_) {
             failed_ = false;
             eof_ = true;  // nothing more comes for this serial
-            stop_at(std::clamp<std::int64_t>(clock_ms_locked(now), 0, length_ms_));
             preview_due_ = false;
             event = Event::failed;
         } else if (preview_due_ && !frames_.empty()) {
@@ -888,10 +918,19 @@ void Engine::run(std::uint32_t now) {
             } else if (end >= 0 && clock >= end) {
                 stop_at(std::min(end, length_ms_));
                 event = Event::end;
-            } else if (eof_ && frames_.empty() &&
+            } else if ((eof_ || failed_) && frames_.empty() &&
                        (!audio_clock || stream_->frames_queued() == 0)) {
-                stop_at(std::clamp<std::int64_t>(std::max(clock, length_ms_), 0, length_ms_));
-                event = Event::end;
+                // What was decoded before a failure is shown first; the notice comes where
+                // the picture stops.
+                if (failed_) {
+                    failed_ = false;
+                    eof_ = true;
+                    stop_at(std::clamp<std::int64_t>(clock, 0, length_ms_));
+                    event = Event::failed;
+                } else {
+                    stop_at(std::clamp<std::int64_t>(std::max(clock, length_ms_), 0, length_ms_));
+                    event = Event::end;
+                }
             }
         }
     }

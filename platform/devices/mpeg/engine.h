@@ -135,6 +135,7 @@ private:
     bool quit_ = false;
     std::deque<VideoFrame> frames_;
     bool frame_wanted_ = false;   // the player waits for a frame: wake it when one comes
+    bool sound_wanted_ = false;   // the output ran dry: wake the player when sound comes
     std::int64_t resolved_ms_ = -1;         // the start time found for a byte seek
     std::int64_t audio_base_sample_ = 0;    // time of the first sample queued since the seek
     bool audio_clock_valid_ = false;

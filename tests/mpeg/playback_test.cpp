@@ -1,0 +1,347 @@
+// The MPEG driver playing fixture clips and discs: pictures against ffmpeg's own decode, sound
+// at the sink, notifications, time formats, Video CD sectors with trigger bits, whole discs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/audio_out.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/cdrom.h"
+#include "platform/host.h"
+#include "tests/mpeg/driver_test.h"
+
+using namespace win;
+using mpegtest::DriverTest;
+
+namespace {
+
+constexpr int kClipWidth = 352, kClipHeight = 240;
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+class MpegPlayback : public DriverTest {
+protected:
+    // Opens the file device and loads a file; shows it in a window of the picture's size.
+    void load(const std::string& path) {
+        ASSERT_EQ(send("open DUZIRadade alias mcidrv "), 0u);
+        MCIERROR e = send("load mcidrv " + quoted(path) + " ");
+        ASSERT_EQ(e, 0u) << error_text(e);
+        video = make_window(kClipWidth, kClipHeight);
+        ASSERT_EQ(send("window mcidrv handle " + std::to_string(video) + " "), 0u);
+    }
+    // Plays and waits for the play's notification; returns the time it took.
+    std::uint32_t play_and_wait(const std::string& command, std::uint32_t timeout_ms) {
+        const std::uint32_t t0 = plat::now_ms();
+        EXPECT_EQ(send(command), 0u) << command;
+        EXPECT_TRUE(wait_notice(timeout_ms)) << "no notification after " << command;
+        return notices.empty() ? 0 : notices.back().at_ms - t0;
+    }
+    // Waits until the window was presented again (a new picture is on screen).
+    bool wait_present(int before, std::uint32_t timeout_ms) {
+        const std::uint32_t end = plat::now_ms() + timeout_ms;
+        while (plat::headless::presents(video) <= before && static_cast<std::int32_t>(end - plat::now_ms()) > 0)
+            pump(5);
+        return plat::headless::presents(video) > before;
+    }
+    HWND video = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+struct ClipCase {
+    const char* file;
+    const char* video_codec;
+};
+
+class ClipPlayback : public MpegPlayback, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(ClipPlayback, PlaysToItsEndAndNotifiesSuccessOnTime) {
+    const std::string path = fixture(GetParam().file);
+    load(path);
+    send("set mcidrv time format ms");
+    const long length = number_of("status mcidrv length ");
+    EXPECT_NEAR(length, 3000, 150);
+    EXPECT_EQ(reply_of("where mcidrv source "), "0 0 352 240");
+    const int presents_before = plat::headless::presents(video);
+
+    const std::uint32_t took = play_and_wait("play mcidrv notify", static_cast<std::uint32_t>(length) * 2);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_NEAR(static_cast<double>(took), static_cast<double>(length), length * 0.10);
+    // The picture moved: most of the 30 frames a second reached the window.
+    EXPECT_GE(plat::headless::presents(video) - presents_before, static_cast<int>(length / 1000.0 * 29.97 * 0.7));
+    EXPECT_EQ(number_of("status mcidrv position "), length);
+    EXPECT_EQ(reply_of("status mcidrv mode"), "stopped");
+}
+
+TEST_P(ClipPlayback, PictureAfterASeekIsFfmpegsOwnDecodeOfThatFrame) {
+    const std::string path = fixture(GetParam().file);
+    load(path);
+    pump(100);  // the window's own first paint
+    for (double seconds : {1.39, 2.21, 0.0, 0.5}) {
+        const int before = plat::headless::presents(video);
+        ASSERT_EQ(send("seek mcidrv to " + std::to_string(static_cast<int>(seconds * 1000)) + " "), 0u);
+        ASSERT_TRUE(wait_present(before, 2000)) << "no picture after the seek to " << seconds;
+        std::vector<std::uint32_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(plat::read_client_pixels(video, shown, w, h));
+        for (auto& px : shown) px &= 0x00FFFFFF;
+        // A time between two pictures shows the nearer one: half a frame of slack.
+        const auto expected = mpegtest::ffmpeg_frame(path, seconds, 0.5 / 29.97, w, h);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_GE(mpegtest::psnr(shown, expected), 30.0) << "at " << seconds << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ClipPlayback,
+                         ::testing::Values(ClipCase{"mpeg1_sine.mpg", "mpeg1video"}, ClipCase{"mpeg2_clip.mpg", "mpeg2video"}),
+                         [](const auto& info) { return std::string(info.param.video_codec); });
+
+// ---------------------------------------------------------------------------------------------
+// Sound: the clip carries 1000 Hz on the left and 440 Hz on the right, at 1/8 of full scale.
+
+struct SoundCase {
+    const char* name;
+    std::vector<const char*> commands;
+    double left_hz, right_hz;
+    double left_gain, right_gain;
+};
+
+class SoundPlayback : public MpegPlayback, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(SoundPlayback, ReachesTheSinkAsSet) {
+    load(fixture("mpeg1_sine.mpg"));
+    for (const char* c : GetParam().commands) ASSERT_EQ(send(c), 0u) << c;
+    plat::headless_clear_played_samples();
+    play_and_wait("play mcidrv from 0 to 1500 notify ", 4000);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().code, MCI_NOTIFY_SUCCESSFUL);
+    const auto played = plat::headless_played_samples();
+    // 1.5 s of stereo at 44.1 kHz, give or take the sound queued past the clock.
+    EXPECT_NEAR(static_cast<double>(played.size() / 2), 1.5 * 44100, 0.1 * 44100);
+    const auto mid = mpegtest::middle(played, 0.8);
+    const double full = 32768.0 / 8 / std::sqrt(2.0);
+    const SoundCase& c = GetParam();
+    for (int ch = 0; ch < 2; ++ch) {
+        const double gain = ch == 0 ? c.left_gain : c.right_gain;
+        const double hz = ch == 0 ? c.left_hz : c.right_hz;
+        EXPECT_NEAR(mpegtest::rms(mid, ch), gain * full, full * 0.05) << "channel " << ch;
+        if (gain > 0) {
+            EXPECT_NEAR(mpegtest::tone_frequency(mid, ch, 44100), hz, hz * 0.01) << "channel " << ch;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SoundPlayback,
+    ::testing::Values(
+        SoundCase{"stereo", {}, 1000, 440, 1, 1},
+        SoundCase{"volumes", {"setaudio mcidrv left volume to 500 ", "setaudio mcidrv right volume to 250 "}, 1000, 440, 0.5, 0.25},
+        SoundCase{"left_on_both", {"setaudio mcidrv source to left "}, 1000, 1000, 1, 1},
+        SoundCase{"right_on_both", {"setaudio mcidrv source to right "}, 440, 440, 1, 1},
+        SoundCase{"muted", {"setaudio mcidrv  off "}, 0, 0, 0, 0},
+        SoundCase{"unmuted", {"setaudio mcidrv  off ", "setaudio mcidrv  on "}, 1000, 440, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Notifications of plays that do not reach their end.
+
+struct InterruptCase {
+    const char* name;
+    const char* interrupt;
+    std::vector<WPARAM> expected;
+};
+
+class InterruptedPlay : public MpegPlayback, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptedPlay, PostsWhatBecameOfThePendingPlay) {
+    load(fixture("mpeg1_sine.mpg"));
+    ASSERT_EQ(send("play mcidrv notify"), 0u);
+    pump(300);
+    ASSERT_EQ(send(GetParam().interrupt), 0u);
+    pump(400);
+    std::vector<WPARAM> got;
+    for (const auto& n : notices) got.push_back(n.code);
+    EXPECT_EQ(got, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interrupts, InterruptedPlay,
+    ::testing::Values(InterruptCase{"another_play", "play mcidrv from 0 notify ", {MCI_NOTIFY_SUPERSEDED}},
+                      InterruptCase{"short_play", "play mcidrv from 0 to 100 notify ",
+                                    {MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_SUCCESSFUL}},
+                      InterruptCase{"seek", "seek mcidrv to 1000 ", {MCI_NOTIFY_SUPERSEDED}},
+                      InterruptCase{"stop", "stop mcidrv ", {MCI_NOTIFY_ABORTED}},
+                      InterruptCase{"close", "close mcidrv ", {MCI_NOTIFY_ABORTED}},
+                      InterruptCase{"pause_keeps_it", "pause mcidrv ", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MpegPlayback, PauseHoldsThePositionAndResumeGoesOnToTheEnd) {
+    load(fixture("mpeg1_sine.mpg"));
+    send("set mcidrv time format ms ");
+    ASSERT_EQ(send("play mcidrv notify"), 0u);
+    pump(800);
+    ASSERT_EQ(send("pause mcidrv "), 0u);
+    const long at = number_of("status mcidrv position ");
+    EXPECT_NEAR(at, 800, 150);
+    pump(500);
+    EXPECT_EQ(number_of("status mcidrv position "), at);
+    EXPECT_EQ(reply_of("status mcidrv mode"), "paused");
+    const std::uint32_t took = play_and_wait("resume mcidrv notify ", 5000);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_NEAR(static_cast<double>(took), 3000.0 - at, 300);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Video CD files: sectors and trigger bits.
+
+// A RIFF/CDXA copy of a disc file (what copying a Video CD's .DAT file gives).
+std::string write_cdxa_copy(const std::string& disc_path, const std::string& out) {
+    plat::DiscFileInfo info;
+    if (plat::find_disc_file(disc_path, info) != plat::CdStatus::ok) return {};
+    std::vector<std::uint8_t> raw(std::size_t{info.sector_count} * plat::kRawSectorBytes);
+    if (plat::read_disc_file_raw(info, 0, info.sector_count, raw) != plat::CdStatus::ok) return {};
+    std::ofstream f(out, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    f.write("RIFF", 4);
+    u32(static_cast<std::uint32_t>(raw.size() + 36));
+    f.write("CDXAfmt ", 8);
+    u32(16);
+    const char fmt[16] = {0, 0, 0, 0, 0x11, 0x55, 'X', 'A', 1, 0, 0, 0, 0, 0, 0, 0};
+    f.write(fmt, 16);
+    f.write("data", 4);
+    u32(static_cast<std::uint32_t>(raw.size()));
+    f.write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+    return out;
+}
+
+class VideoCdFile : public MpegPlayback, public ::testing::WithParamInterface<bool> {
+protected:
+    // The track of a fixture disc, as a disc path or as a native CDXA copy.
+    std::string track(const std::string& image, const char* file = "\\MPEGAV\\AVSEQ01.DAT") {
+        const char letter = mount(image);
+        const std::string disc_path = std::string(1, letter) + ":" + file;
+        if (!GetParam()) return disc_path;
+        return write_cdxa_copy(disc_path, windir + "/AVSEQ01.DAT");
+    }
+};
+
+TEST_P(VideoCdFile, TriggerSectorPausesAndPostsAutoPause) {
+    const std::string path = track("autopause.cue");
+    ASSERT_FALSE(path.empty());
+    load(path);
+    send("set mcidrv time format ms");
+    const std::uint32_t took = play_and_wait("play mcidrv notify ", 4000);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, 16);
+    // The trigger sits at 1.5 s of the sequence.
+    EXPECT_NEAR(static_cast<double>(took), 1500, 300);
+    EXPECT_EQ(reply_of("status mcidrv mode"), "paused");
+    const long at = number_of("status mcidrv position ");
+    pump(400);
+    EXPECT_EQ(number_of("status mcidrv position "), at);
+    EXPECT_TRUE(notices.size() == 1) << "the pause waits for resume";
+
+    play_and_wait("resume mcidrv notify ", 4000);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].code, MCI_NOTIFY_SUCCESSFUL);
+}
+
+TEST_P(VideoCdFile, PlayFromToInSectorsStopsWithinOneFrameOfTheEnd) {
+    const std::string path = track("demo.cue");
+    ASSERT_FALSE(path.empty());
+    load(path);
+    send("set mcidrv time format sectors ");
+    const long first = number_of("status mcidrv start position ");
+    if (!GetParam()) {
+        EXPECT_GT(first, 150) << "a disc file counts absolute disc sectors";
+    }
+    const long from = first + 30, to = first + 105;
+    const std::uint32_t took = play_and_wait(
+        "play mcidrv from " + std::to_string(from) + " to " + std::to_string(to) + " notify ", 4000);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    // One frame is 2.5 sectors at 29.97 frames a second.
+    EXPECT_NEAR(number_of("status mcidrv position "), to, 3);
+    EXPECT_NEAR(static_cast<double>(took), 1000, 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, VideoCdFile, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "native_cdxa_copy" : "disc_file"); });
+
+// ---------------------------------------------------------------------------------------------
+// A whole disc, opened without a load.
+
+TEST_F(MpegPlayback, WholeDiscReportsItsTracksAndSeeksByTrack) {
+    mount("demo.cue");
+    ASSERT_EQ(send("open DODEdevav alias mcidrv "), 0u);
+    const long window = number_of("status mcidrv window handle ");
+    EXPECT_TRUE(IsWindow(static_cast<HWND>(window)));
+    // The data track and the four MPEG tracks.
+    EXPECT_EQ(number_of("status mcidrv number of tracks"), 5);
+    send("set mcidrv time format ms");
+    const long length = number_of("status mcidrv length ");
+    EXPECT_NEAR(length, 4 * 3000, 400);
+
+    ASSERT_EQ(send("set mcidrv time format tmsf "), 0u);
+    ASSERT_EQ(send("seek mcidrv to 3 "), 0u);
+    EXPECT_EQ(number_of("status mcidrv current track "), 3);
+    EXPECT_EQ(reply_of("status mcidrv position "), "03:00:00:00");
+    ASSERT_EQ(send("set mcidrv time format ms "), 0u);
+    EXPECT_NEAR(number_of("status mcidrv position "), 2 * 3000, 200);
+
+    // Played across the end of track 2 into track 3 as one medium.
+    ShowWindow(static_cast<HWND>(window), SW_SHOW);
+    ASSERT_EQ(send("play mcidrv from 5600 to 6600 notify"), 0u);
+    ASSERT_TRUE(wait_notice(3000));
+    EXPECT_EQ(notices.back().code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(number_of("status mcidrv current track "), 3);
+    EXPECT_GT(plat::headless::presents(static_cast<HWND>(window)), 20);
+}
+
+TEST_F(MpegPlayback, WholeDiscWithoutAVideoCdSaysSo) {
+    ASSERT_EQ(send("open DODEdevav alias mcidrv "), 0u);
+    MCIERROR e = send("status mcidrv length ");
+    EXPECT_EQ(e, MCIERR_NO_DISC);
+    EXPECT_EQ(error_text(e), "There is no Video CD in the CD-ROM drives.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged streams end with a failure notice.
+
+struct DamageCase {
+    const char* name;
+    bool cut_after_load;  // else: garbled before the load
+};
+
+class DamagedStream : public MpegPlayback, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedStream, EndsWithFailureNeverACrash) {
+    const std::string copy = windir + "/damaged.mpg";
+    std::filesystem::copy_file(fixture("mpeg1_sine.mpg"), copy);
+    const auto size = std::filesystem::file_size(copy);
+    if (!GetParam().cut_after_load) {
+        std::fstream f(copy, std::ios::in | std::ios::out | std::ios::binary);
+        std::mt19937 rng(7);
+        f.seekp(static_cast<std::streamoff>(size * 4 / 10));
+        for (auto i = size * 4 / 10; i < size; ++i) f.put(static_cast<char>(rng()));
+    }
+    load(copy);
+    if (GetParam().cut_after_load) std::filesystem::resize_file(copy, size / 2);
+    play_and_wait("play mcidrv notify", 8000);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, MCI_NOTIFY_FAILURE);
+    // The device stays usable.
+    EXPECT_EQ(reply_of("status mcidrv mode"), "stopped");
+    EXPECT_EQ(send("seek mcidrv to start "), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedStream,
+                         ::testing::Values(DamageCase{"garbled_tail", false}, DamageCase{"cut_while_loaded", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
