@@ -203,15 +203,15 @@ TEST_F(PositionBar, HoldingVolumeIncreaseRepeatsAndTheLineGoesAfterTheRelease) {
     plat::run_for(250);
     EXPECT_EQ(Volume, 999);
     EXPECT_THAT(Sent(), ElementsAre("setaudio mcidrv left volume to 999", "setaudio mcidrv right volume to 999"));
-    EXPECT_EQ(Pixel(panel, 57, 63), 0x21FF00u);
+    EXPECT_EQ(Pixel(panel, 100, 63), 0x21FF00u);  // beside the knob, which is drawn over the line
     plat::run_for(100);
     Release({500 - 50, 150});  // outside the panel: only the up face is drawn
     Mark();
     plat::run_for(1399);
-    EXPECT_EQ(Pixel(panel, 57, 63), 0x21FF00u);
+    EXPECT_EQ(Pixel(panel, 100, 63), 0x21FF00u);  // beside the knob, which is drawn over the line
     EXPECT_THAT(Sent(), IsEmpty());
     plat::run_for(1);  // 1.5 s after the last step
-    for (int x = 57; x <= 212; ++x) ASSERT_EQ(Pixel(panel, x, 63), 0u) << x;
+    for (int x = 62; x <= 212; ++x) ASSERT_EQ(Pixel(panel, x, 63), 0u) << x;  // right of the knob
     EXPECT_EQ(Volume, 999);
     EXPECT_EQ(Volume_Ticks, 0);
 }
@@ -222,9 +222,9 @@ TEST_F(PositionBar, AVolumeKeyStepsOnceAndTheLineGoesLater) {
     EXPECT_EQ(Volume, 838);
     plat::run_for(1499);
     EXPECT_EQ(Volume, 838);
-    EXPECT_EQ(Pixel(panel, 57, 63), 0x21FF00u);
+    EXPECT_EQ(Pixel(panel, 100, 63), 0x21FF00u);  // beside the knob, which is drawn over the line
     plat::run_for(1);
-    EXPECT_EQ(Pixel(panel, 57, 63), 0u);
+    EXPECT_EQ(Pixel(panel, 100, 63), 0u);
     EXPECT_THAT(Sent(), ElementsAre("setaudio mcidrv left volume to 838 ", "setaudio mcidrv right volume to 838 "));
 }
 
