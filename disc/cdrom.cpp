@@ -113,6 +113,7 @@ void BeginRequest(const DriveEntry* entry, uint8_t length, uint8_t command) {
 }
 
 int32_t IoctlRequest(DriveEntry* entry, uint8_t command, uint8_t control, uint16_t length, uint8_t extra = 0) {
+    if (!Transfer_Area) return -1;  // the layer is not (or no longer) started
     std::memset(Transfer_Area, 0, length);
     Transfer_Area[0] = control;
     if (length > 1) Transfer_Area[1] = extra;
@@ -249,6 +250,7 @@ int32_t ReadLong(uint8_t drive, int32_t sector, uint16_t count, uint8_t* buffer)
     int32_t error = 0;
     DriveEntry* entry = CheckedEntry(drive, error);
     if (!entry) return error;
+    if (!Transfer_Area) return -1;
     if (count == 0 || count > Transfer_Sectors) return CDROM_ERROR(0x2000 | DEVERR_GENERAL_FAILURE);
     const std::size_t bytes = static_cast<std::size_t>(count) * RAW_SECTOR_SIZE;
     std::memset(Transfer_Area, 0, bytes);

@@ -123,3 +123,19 @@ TEST_F(DiscTest, ReadRawSectorGivesTheModeOrTheError) {
 }
 
 }  // namespace
+
+namespace {
+
+using disctest::DiscTest;
+
+TEST_F(DiscTest, RequestsAfterExitFailInsteadOfTouchingTheFreedBuffer) {
+    MountAndInit(disctest::VideoCD(disctest::PlayList({2})), 3);
+    ExitDiscAccess();
+    EXPECT_EQ(IsVCDDrive(3), 0);
+    EXPECT_EQ(GetAudioDiskInfo(3), -1);
+    uint8_t sector[RAW_SECTOR_SIZE];
+    EXPECT_EQ(ReadLong(3, 16, 1, sector), -1);
+    EXPECT_EQ(EjectDisc(0xFF), -1);
+}
+
+}  // namespace
