@@ -432,7 +432,12 @@ win::MCIERROR MpegDevice::cmd_play(const MciCommand& cmd) {
     if (from_ms && *from_ms > length && !(from_sector && vcd_file_)) return win::MCIERR_OUTOFRANGE;
     if (from_ms && to_ms && *to_ms < *from_ms) return win::MCIERR_OUTOFRANGE;
 
-    supersede();
+    if (paused_ && !from_ms && cmd.notify) {
+        // Going on from a pause: the same play goes on, with this command's notice.
+        notify_pending_ = false;
+    } else {
+        supersede();
+    }
     if (from_ms) {
         if (from_sector && vcd_file_) {
             // A sector of a Video CD file (an entry point): play from the picture that starts

@@ -1,0 +1,99 @@
+// The built-in CD audio device on the fixture disc whose track 3 is CD-DA (a 1 kHz tone on the
+// left, 2 s): track addressing in tmsf, plays to the end of a track, pause and resume from the
+// paused place, and the notifications of interrupted plays.
+#include <gtest/gtest.h>
+
+#include "platform/audio_out.h"
+#include "platform/cdrom.h"
+#include "platform/host.h"
+#include "tests/mpeg/driver_test.h"
+
+using namespace win;
+using mpegtest::DriverTest;
+
+namespace {
+
+class CdAudio : public DriverTest {
+protected:
+    void SetUp() override {
+        DriverTest::SetUp();
+        mount("cdda.cue");
+        ASSERT_EQ(send("open cdaudio alias cdda "), 0u);
+        ASSERT_EQ(send("set cdda time format tmsf "), 0u);
+    }
+};
+
+TEST_F(CdAudio, PlaysTheAudioTrackToItsEndThroughTheSink) {
+    EXPECT_EQ(number_of("status cdda number of tracks "), 3);
+    plat::headless_clear_played_samples();
+    const std::uint32_t t0 = plat::now_ms();
+    ASSERT_EQ(send("play cdda from 3 notify "), 0u);
+    ASSERT_TRUE(wait_notice(5000));
+    EXPECT_EQ(notices.back().code, MCI_NOTIFY_SUCCESSFUL);
+    // The track runs to the end of the disc: its 2 s tone and the silence written after it.
+    const auto played = plat::headless_played_samples();
+    const double seconds = played.size() / 2 / 44100.0;
+    EXPECT_NEAR(notices.back().at_ms - t0, seconds * 1000, 200);
+    EXPECT_GE(seconds, 1.9);
+    std::vector<std::int16_t> tone(played.begin() + 2 * 4410, played.begin() + 2 * 4410 * 15);
+    EXPECT_NEAR(mpegtest::tone_frequency(tone, 0, 44100), 1000, 10);
+    EXPECT_EQ(reply_of("status cdda current track "), "3");
+}
+
+TEST_F(CdAudio, PlayWithoutFromResumesWhereItWasPaused) {
+    ASSERT_EQ(send("play cdda from 3 notify "), 0u);
+    pump(600);
+    ASSERT_EQ(send("pause cdda "), 0u);
+    const std::string at = reply_of("status cdda position ");
+    EXPECT_EQ(at.substr(0, 6), "03:00:") << at;
+    pump(400);
+    EXPECT_EQ(reply_of("status cdda position "), at);
+    EXPECT_EQ(reply_of("status cdda mode"), "paused");
+    plat::headless_clear_played_samples();
+    ASSERT_EQ(send("play cdda notify "), 0u);
+    ASSERT_TRUE(wait_notice(5000));
+    EXPECT_EQ(notices.back().code, MCI_NOTIFY_SUCCESSFUL);
+    ASSERT_EQ(notices.size(), 1u) << "the play went on: no superseded notice";
+    // Only what was left of the track was played.
+    const int in_track = std::stoi(at.substr(6, 2)) * 75 + std::stoi(at.substr(9, 2));
+    plat::TrackInfo t3;
+    ASSERT_EQ(plat::drive_track_info(plat::cd_drives().front(), 3, t3), plat::CdStatus::ok);
+    const double left = plat::headless_played_samples().size() / 2 / 44100.0;
+    EXPECT_NEAR(left, (t3.length_sectors - in_track) / 75.0, 0.05);
+    EXPECT_NEAR(in_track, 45, 15);
+}
+
+struct CdInterrupt {
+    const char* name;
+    const char* command;
+    std::vector<WPARAM> expected;
+};
+
+class CdAudioInterrupt : public CdAudio, public ::testing::WithParamInterface<CdInterrupt> {};
+
+TEST_P(CdAudioInterrupt, PostsWhatBecameOfThePendingPlay) {
+    ASSERT_EQ(send("play cdda from 3 notify "), 0u);
+    pump(300);
+    ASSERT_EQ(send(GetParam().command), 0u);
+    pump(300);
+    std::vector<WPARAM> got;
+    for (const auto& n : notices) got.push_back(n.code);
+    EXPECT_EQ(got, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, CdAudioInterrupt,
+                         ::testing::Values(CdInterrupt{"stop", "stop cdda ", {MCI_NOTIFY_ABORTED}},
+                                           CdInterrupt{"close", "close cdda ", {MCI_NOTIFY_ABORTED}},
+                                           CdInterrupt{"another_play", "play cdda from 3 notify ", {MCI_NOTIFY_SUPERSEDED}},
+                                           CdInterrupt{"pause", "pause cdda ", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CdAudio, RefusesDataTracksAndBadPositions) {
+    EXPECT_EQ(send("play cdda from 2 to 3 notify "), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(send("play cdda from 9 notify "), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(send("play cdda from x notify "), MCIERR_BAD_INTEGER);
+    EXPECT_EQ(error_text(MCIERR_OUTOFRANGE), "The position is outside the audio tracks of the disc.");
+    EXPECT_TRUE(notices.empty());
+}
+
+}  // namespace
