@@ -6,14 +6,11 @@
 
 #include "app/app.h"
 #include "app/state.h"
+#include "disc/catalog.h"
 #include "media/media.h"
 #include "pbc/pbc.h"
 
 using namespace win;
-
-// The catalogue search of the disc layer: 1 when a drive holds a Video CD 2.0 disc with playback
-// control (its PSD file is then open).
-int16_t FindVCDDrive(uint8_t drive, char* album_out);
 
 namespace {
 
