@@ -531,9 +531,30 @@ int wsprintf(char* buffer, std::size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)))
 #endif
     ;
+// The player's 256-character buffers, with the format checked by the compiler.
+int wsprintf(char (&buffer)[256], const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 template <std::size_t N, typename... Args>
+    requires(N != 256)
 int wsprintf(char (&buffer)[N], const char* format, Args... args) {
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat-security"
+#pragma clang diagnostic ignored "-Wformat-nonliteral"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
     return wsprintf(static_cast<char*>(buffer), N, format, args...);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 // Private profile files. A bare file name lives in the Windows directory. Files are rewritten

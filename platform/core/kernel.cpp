@@ -68,7 +68,7 @@ std::string windows_directory() {
 }
 
 void reset_kernel() {
-    globals() = Globals{};
+    // Global memory blocks stay: the player state may still hold their handles between tests.
     current_cursor() = win::IDC_ARROW & 0xFFFF;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/windows_table.h"
 #include "platform/devices/devices.h"
+#include "platform/dialog.h"
 #include "platform/mci_device.h"
 #include "platform/resources.h"
 
@@ -40,6 +41,7 @@ void start_platform() {
     if (started) return;
     started = true;
     register_builtin_resources();
+    register_builtin_dialogs();
     register_mpeg_driver();
     register_cdaudio_driver();
 }

@@ -19,4 +19,16 @@ int wsprintf(char* buffer, std::size_t capacity, const char* format, ...) {
     return n;
 }
 
+int wsprintf(char (&buffer)[256], const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, ap);
+    va_end(ap);
+    if (n < 0 || n >= static_cast<int>(sizeof buffer)) {
+        buffer[0] = 0;
+        return -1;
+    }
+    return n;
+}
+
 }  // namespace win
