@@ -1,15 +1,13 @@
 // Start-up, settings and shutdown.
 #include "app/app.h"
 #include "app/state.h"
+#include "disc/cdrom.h"
 #include "media/media.h"
 #include "panel/panel.h"
 
 #include <initializer_list>
 
 using namespace win;
-
-int InitDiscAccess();
-void ExitDiscAccess();
 
 namespace {
 

@@ -3,12 +3,10 @@
 #include <cstring>
 
 #include "app/state.h"
+#include "disc/catalog.h"
 #include "media/media.h"
 
 using namespace win;
-
-// The catalogue of the disc under playback control (disc/).
-[[gnu::weak]] void ResetVCDInfo();
 
 DWORD SendMCICommand(const char* command, char* reply, UINT reply_length, HWND hWnd) {
     char error_text[256];
@@ -44,7 +42,7 @@ DWORD CloseDriver(HWND hWnd) {
     File_Loaded = 0;
     CDDA_Opened = 0;
     if (PBC_Active == 1) {
-        if (ResetVCDInfo) ResetVCDInfo();
+        ResetVCDInfo();
         PBC_Active = 0;
     }
     return result;
