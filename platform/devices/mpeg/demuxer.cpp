@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -30,6 +32,50 @@ bool read_head(const std::string& path, std::uint8_t* head, std::size_t size, st
 
 }  // namespace
 
+// The byte stream of a Form 1 file on a disc (an MPEG file on a data disc).
+class Demuxer::DiscBytes {
+public:
+    explicit DiscBytes(const DiscFileInfo& file) : file_(file) {}
+    AvioContextPtr make_avio() {
+        constexpr int kBufferBytes = 32 * 1024;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+        if (!buffer) return nullptr;
+        AVIOContext* avio = avio_alloc_context(buffer, kBufferBytes, 0, this, &read_cb, nullptr, &seek_cb);
+        if (!avio) av_free(buffer);
+        return AvioContextPtr(avio);
+    }
+    bool failed = false;
+
+private:
+    static int read_cb(void* opaque, std::uint8_t* buf, int size) {
+        auto* self = static_cast<DiscBytes*>(opaque);
+        std::size_t got = 0;
+        if (read_disc_file(self->file_, self->pos_, std::span<std::uint8_t>(buf, static_cast<std::size_t>(size)), got) !=
+            CdStatus::ok) {
+            self->failed = true;
+            return AVERROR(EIO);
+        }
+        self->pos_ += got;
+        return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+    }
+    static std::int64_t seek_cb(void* opaque, std::int64_t offset, int whence) {
+        auto* self = static_cast<DiscBytes*>(opaque);
+        const auto size = static_cast<std::int64_t>(self->file_.size_bytes);
+        switch (whence & ~AVSEEK_FORCE) {
+            case AVSEEK_SIZE: return size;
+            case SEEK_SET: break;
+            case SEEK_CUR: offset += static_cast<std::int64_t>(self->pos_); break;
+            case SEEK_END: offset += size; break;
+            default: return AVERROR(EINVAL);
+        }
+        if (offset < 0) return AVERROR(EINVAL);
+        self->pos_ = static_cast<std::uint64_t>(std::min(offset, size));
+        return static_cast<std::int64_t>(self->pos_);
+    }
+    DiscFileInfo file_;
+    std::uint64_t pos_ = 0;
+};
+
 Demuxer::~Demuxer() = default;
 
 std::unique_ptr<Demuxer> Demuxer::open(const SourceSpec& spec, OpenError& error) {
@@ -37,8 +83,10 @@ std::unique_ptr<Demuxer> Demuxer::open(const SourceSpec& spec, OpenError& error)
     std::unique_ptr<Demuxer> d(new Demuxer());
 
     std::unique_ptr<SectorSource> sectors;
-    if (spec.disc_file) {
+    if (spec.disc_file && spec.disc_file->form2) {
         sectors = make_disc_sector_source(*spec.disc_file);
+    } else if (spec.disc_file) {
+        d->disc_bytes_ = std::make_unique<DiscBytes>(*spec.disc_file);
     } else {
         std::uint8_t head[16];
         std::size_t got = 0;
@@ -79,10 +127,20 @@ std::unique_ptr<Demuxer> Demuxer::open(const SourceSpec& spec, OpenError& error)
         ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
         forced = av_find_input_format("mpeg");
         url = spec.display_name;
+    } else if (d->disc_bytes_) {
+        d->avio_ = d->disc_bytes_->make_avio();
+        if (!d->avio_) {
+            avformat_free_context(ctx);
+            error = OpenError::out_of_memory;
+            return nullptr;
+        }
+        ctx->pb = d->avio_.get();
+        ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+        url = spec.display_name;
     }
     int rc = avformat_open_input(&ctx, url.c_str(), forced, nullptr);
     if (rc < 0) {  // ctx is freed by a failed open
-        if (d->form2_ && d->form2_->read_failed())
+        if ((d->form2_ && d->form2_->read_failed()) || (d->disc_bytes_ && d->disc_bytes_->failed))
             error = OpenError::read_failed;
         else if (rc == AVERROR(ENOENT) || rc == AVERROR(EACCES) || rc == AVERROR(EISDIR))
             error = OpenError::cannot_open;

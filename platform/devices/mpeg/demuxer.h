@@ -71,7 +71,9 @@ public:
 private:
     Demuxer() = default;
 
+    class DiscBytes;
     std::unique_ptr<Form2Stream> form2_;
+    std::unique_ptr<DiscBytes> disc_bytes_;  // a Form 1 file of a disc (a plain .mpg)
     AvioContextPtr avio_;          // freed after format_ (declared before it)
     FormatContextPtr format_;
     int video_ = -1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -819,10 +821,24 @@ std::int64_t Engine::position_ms() {
 
 void Engine::set_window(win::HWND hwnd) { picture_.set_window(hwnd); }
 
+void Engine::mark(const char* command) {
+    static const char* const path = std::getenv("VORNET_MPEG_TIMING");
+    if (!path || !*path) return;
+    marked_ = command;
+    marked_at_ = now_ms();
+}
+
 void Engine::show_frame(VideoFrame& f) {
     shown_serial_ = f.serial;
     shown_time_ms_ = f.time_ms;
     picture_.show(f.frame.get());
+    if (marked_) {
+        if (std::FILE* log = std::fopen(std::getenv("VORNET_MPEG_TIMING"), "a")) {
+            std::fprintf(log, "%s %u\n", marked_, now_ms() - marked_at_);
+            std::fclose(log);
+        }
+        marked_ = nullptr;
+    }
 }
 
 std::uint32_t Engine::next_due_ms(std::uint32_t now) {

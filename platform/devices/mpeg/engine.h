@@ -77,6 +77,10 @@ public:
     // The position: the clock while playing, the place sought or stopped at otherwise.
     std::int64_t position_ms();
 
+    // Measures the time from a command to the next picture shown (VORNET_MPEG_TIMING names a
+    // file that receives "play 12" lines: the command and the milliseconds; for the bench).
+    void mark(const char* command);
+
     AudioMix& mix() { return mix_; }
     bool has_sound_output() const { return stream_ != nullptr; }
 
@@ -156,6 +160,8 @@ private:
     std::uint32_t shown_serial_ = 0;
     std::int64_t shown_time_ms_ = -1;
     std::vector<std::int64_t> fired_;   // triggers already acted on (this serial)
+    const char* marked_ = nullptr;
+    std::uint32_t marked_at_ = 0;
     bool hook_added_ = false;
 
     std::unique_ptr<Worker> worker_;

@@ -257,7 +257,7 @@ win::MCIERROR MpegDevice::cmd_load(const MciCommand& cmd) {
         CdStatus st = find_disc_file(path, file);
         if (st == CdStatus::no_disc || st == CdStatus::not_mounted) return win::MCIERR_NO_DISC;
         if (st != CdStatus::ok || file.directory) return win::MCIERR_FILE_NOT_FOUND;
-        if (!file.form2) return win::MCIERR_NOT_MPEG_STREAM;
+        if (file.cdda) return win::MCIERR_NOT_MPEG_STREAM;  // a CD audio track: the cdaudio device plays it
         spec.disc_file = file;
     } else {
         struct stat st {};
@@ -460,6 +460,7 @@ win::MCIERROR MpegDevice::cmd_play(const MciCommand& cmd) {
     }
     paused_ = false;
     engine_->play(end);
+    engine_->mark("play");
     return 0;
 }
 
@@ -490,6 +491,7 @@ win::MCIERROR MpegDevice::cmd_seek(const MciCommand& cmd) {
     } else {
         engine_->seek_ms(std::max<std::int64_t>(0, ms));
     }
+    engine_->mark("seek");
     return 0;
 }
 
