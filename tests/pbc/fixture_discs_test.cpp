@@ -1,0 +1,195 @@
+// Playback control on the fixture discs with the real MPEG driver, the real CD audio device and
+// the real clock: the disc opened with the Open CDROM command, the menu on the screen, a typed
+// number, a click on an area, Return, the walk from list to list, an auto-pause point, a CD
+// audio item.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "app/app.h"
+#include "app/state.h"
+#include "disc/disc.h"
+#include "media/media.h"
+#include "pbc/pbc.h"
+#include "platform/audio_out.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/cdrom.h"
+#include "platform/core/messages.h"
+#include "platform/host.h"
+#include "platform/mci_device.h"
+#include "tests/support/platform_test.h"
+
+using namespace win;
+
+namespace {
+
+class FixtureDiscTest : public vtest::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        plat::headless::use_real_clock(true);
+        ResetPlayerState();
+        ResetDiscState();
+        plat::unmount_all();
+        // Our own MPEG driver, registered the way the player registers it.
+        const std::string drv = windir + "/TAVEN32.DRV";
+        vtest::write_file(drv, "driver");
+        WritePrivateProfileString("MCI", "DUZIRadade", drv.c_str(), "system.ini");
+        WritePrivateProfileString("MCI", "DODEdevav", (drv + " CDI/VCD").c_str(), "system.ini");
+        std::snprintf(Program_Directory, sizeof Program_Directory, "%s", windir.c_str());
+
+        WNDCLASS panel_class;
+        panel_class.lpfnWndProc = WndProcVCD;
+        panel_class.lpszClassName = "VCD Vornet";
+        RegisterClass(&panel_class);
+        PBC_Active = 1;  // the panel's creation needs no skin here
+        hWND_panel = panel = CreateWindow("VCD Vornet", "VCD Vornet", WS_POPUPWINDOW, 50, 50, 442, 100, 0, 0, 0, nullptr);
+        InitVideoWindowClass(panel);
+        Direct_Driver = 1;
+        Screen_Width = 1024;
+        Screen_Height = 768;
+        Metric_CXFrame = Metric_CYFrame = 4;
+        Metric_CYCaption = 20;
+        lpfnTimerProcNumber = MakeProcInstance(TimerProcNumber, hInst);
+        lpfnTimerProcAccessPSD = MakeProcInstance(TimerProcAccessPSD, hInst);
+        lpfnTimerProcAccessItem = MakeProcInstance(TimerProcAccessItem, hInst);
+        lpfnTimerProcSelectionTimeOut = MakeProcInstance(TimerProcSelectionTimeOut, hInst);
+        lpfnTimerProcAutoPause = MakeProcInstance(TimerProcAutoPause, hInst);
+        plat::headless_clear_played_samples();
+    }
+    void TearDown() override {
+        CloseDriver(panel);
+        plat::close_all_mci_devices();
+        ResetPlayerState();
+        ResetDiscState();
+        plat::unmount_all();
+        PlatformTest::TearDown();
+    }
+
+    // Mounts a fixture disc and opens it with the Open CDROM button, as the user does.
+    bool Open(const std::string& name) {
+        const char* dir = std::getenv("VORNET_FIXTURES");
+        const std::string path = std::string(dir ? dir : "") + "/" + name;
+        if (!std::filesystem::exists(path)) {
+            ADD_FAILURE() << "fixture missing: " << path;
+            return false;
+        }
+        const plat::MountResult r = plat::mount_source(path);
+        if (!r) {
+            ADD_FAILURE() << r.error;
+            return false;
+        }
+        letter = r.letter();
+        InitDiscAccess();
+        CommandOpenCDROM20(panel, WM_LBUTTONUP, 0, 0);
+        EXPECT_EQ(PBC_Active, 1) << trace();
+        return PBC_Active == 1;
+    }
+    // Runs the loop until the condition holds or the time is up.
+    bool RunUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) {
+        const std::uint32_t end = plat::now_ms() + timeout_ms;
+        while (!done()) {
+            if (static_cast<std::int32_t>(end - plat::now_ms()) <= 0) return false;
+            plat::run_for(10);
+        }
+        return true;
+    }
+    std::string Playing(const std::string& file) { return std::string(1, letter) + ":\\" + file; }
+    bool Loaded(const std::string& file) { return Playing(file) == Current_File && Is_Playing == 1; }
+    void Type(char c) {
+        plat::headless::type(panel, c);
+        plat::run_pending();
+    }
+    // Whether the picture in the video window is more than one flat colour.
+    bool PictureShown() {
+        std::vector<std::uint32_t> px;
+        int w = 0, h = 0;
+        if (!hWND_video || !plat::read_client_pixels(hWND_video, px, w, h) || px.empty()) return false;
+        for (std::uint32_t p : px)
+            if ((p & 0xFFFFFF) != (px[0] & 0xFFFFFF)) return true;
+        return false;
+    }
+
+    HWND panel = 0;
+    char letter = 0;
+};
+
+TEST_F(FixtureDiscTest, TheDemoMenuANumberAClickAndReturn) {
+    ASSERT_TRUE(Open("demo.cue"));
+    // The menu: its still picture sequence plays in the video window.
+    EXPECT_EQ(PSD.type, PSD_SELECTION_LIST);
+    EXPECT_TRUE(Loaded("SEGMENT\\ITEM0001.DAT")) << Current_File;
+    ASSERT_NE(hWND_video, 0);
+    EXPECT_TRUE(RunUntil([&] { return PictureShown(); }, 3000));
+
+    // A typed number enters its list.
+    Type('2');
+    EXPECT_TRUE(RunUntil([&] { return Loaded("MPEGAV\\AVSEQ02.DAT"); }, 1000)) << Current_File;
+    // R returns to the menu.
+    Type('r');
+    EXPECT_TRUE(RunUntil([&] { return Loaded("SEGMENT\\ITEM0001.DAT"); }, 1000)) << Current_File;
+
+    // A click in the middle of the fourth selection's area (133,110)-(245,200), through the
+    // video window's real size.
+    RECT client;
+    GetClientRect(hWND_video, &client);
+    const int x = (133 + 245) / 2 * client.right / 255, y = (110 + 200) / 2 * client.bottom / 255;
+    plat::headless::click(hWND_video, x, y);
+    EXPECT_TRUE(RunUntil([&] { return Loaded("MPEGAV\\AVSEQ04.DAT"); }, 1000)) << Current_File << "\n" << trace();
+
+    // The item plays to its end, and after the list's wait of a second the next list follows.
+    const std::uint32_t t0 = plat::now_ms();
+    EXPECT_TRUE(RunUntil([&] { return Loaded("MPEGAV\\AVSEQ01.DAT"); }, 8000)) << Current_File;
+    EXPECT_GE(plat::now_ms() - t0, 3000u);
+    EXPECT_NE(trace().find("MCI_NOTIFY_SUCCESSFUL\n  Play List - wait for timer - 1 sec.\n"), std::string::npos);
+    EXPECT_EQ(PBC_Active, 1);
+}
+
+TEST_F(FixtureDiscTest, AnAutoPausePointWaitsAndTheWalkEndsAtTheEndList) {
+    ASSERT_TRUE(Open("autopause.cue"));
+    EXPECT_TRUE(Loaded("MPEGAV\\AVSEQ01.DAT")) << Current_File;
+    ASSERT_TRUE(RunUntil([] { return Is_Paused == 1; }, 4000)) << trace();
+    const std::uint32_t paused_at = plat::now_ms();
+    EXPECT_NE(trace().find("MCI_NOTIFY_AUTO_PAUSE\n"), std::string::npos);
+    ASSERT_TRUE(RunUntil([] { return Is_Playing == 1; }, 4000));
+    EXPECT_NEAR(static_cast<double>(plat::now_ms() - paused_at), 2000.0, 300.0);
+    EXPECT_NE(trace().find("resume mcidrv notify "), std::string::npos);
+    // The rest of the track, then the end list: nothing more plays, the disc stays open.
+    ASSERT_TRUE(RunUntil([] { return PSD.type == PSD_END_LIST; }, 5000)) << trace();
+    EXPECT_EQ(Is_Playing, 0);
+    EXPECT_EQ(PBC_Active, 1);
+    EXPECT_NE(PSD_File, 0);
+}
+
+TEST_F(FixtureDiscTest, ACDAudioItemPlaysThroughCdda) {
+    ASSERT_TRUE(Open("cdda.cue"));
+    EXPECT_TRUE(Loaded("MPEGAV\\AVSEQ01.DAT")) << Current_File;
+    // Next goes on to the list whose item is the audio track.
+    plat::headless_clear_played_samples();
+    Type('n');
+    EXPECT_EQ(CDDA_Opened, 1) << trace();
+    EXPECT_EQ(PlayItemFile.kind, ITEM_CDDA);
+    EXPECT_EQ(Is_Playing, 1);
+    EXPECT_NE(trace().find("play cdda from 3 notify \n"), std::string::npos) << trace();
+    // Its end closes cdda and the walk reaches the end list.
+    ASSERT_TRUE(RunUntil([] { return PSD.type == PSD_END_LIST; }, 6000)) << trace();
+    EXPECT_EQ(CDDA_Opened, 0);
+    EXPECT_NE(trace().find("\nMCI> close cdda \n"), std::string::npos);
+    // The tone reached the sound sink: 1 kHz on the left.
+    const std::vector<std::int16_t> s = plat::headless_played_samples();
+    ASSERT_GT(s.size(), 44100u);
+    long first = -1, last = -1, crossings = 0;
+    for (std::size_t i = 2; i < s.size(); i += 2) {
+        if (s[i - 2] < 0 && s[i] >= 0) {
+            if (first < 0) first = static_cast<long>(i / 2);
+            else ++crossings;
+            last = static_cast<long>(i / 2);
+        }
+    }
+    ASSERT_GT(last, first);
+    EXPECT_NEAR(static_cast<double>(crossings) * 44100 / static_cast<double>(last - first), 1000.0, 20.0);
+}
+
+}  // namespace
