@@ -98,7 +98,9 @@ const char kKeys[] = "0123456789 +-=_bBcCeEfFhHlLmMnNpPrRsSwWqxz\r\t\x1b";
 const char kCtrlLetters[] = "acfimorwxe";
 
 TEST_F(Soak, HundredThousandRandomEvents) {
-    const unsigned seed = std::random_device{}();
+    // A failure names its seed; VORNET_SOAK_SEED replays it.
+    const char* fixed = std::getenv("VORNET_SOAK_SEED");
+    const unsigned seed = fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     mci.reset();
