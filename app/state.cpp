@@ -1,7 +1,9 @@
 #include "app/state.h"
+#include "disc/disc.h"
+#include "panel/skin.h"
+#include "pbc/pbc.h"
 
 #include <cstring>
-#include <initializer_list>
 
 
 win::HINSTANCE hInst;
@@ -55,12 +57,6 @@ char Number_Keys[256];
 int16_t Number_Key_Count;
 int32_t Typed_Number;
 
-// The state owned by the other folders. A folder not linked into a program has nothing to reset.
-[[gnu::weak]] void ResetDiscState();
-[[gnu::weak]] void ResetPBCState();
-[[gnu::weak]] void ResetPanelState();
-[[gnu::weak]] void ResetMediaState();
-
 void ResetPlayerState() {
     hInst = 0;
     hWND_panel = hWND_video = 0;
@@ -96,6 +92,8 @@ void ResetPlayerState() {
     std::memset(Number_Keys, 0, sizeof Number_Keys);
     Number_Key_Count = 0;
     Typed_Number = 0;
-    for (auto reset : {ResetDiscState, ResetPBCState, ResetPanelState, ResetMediaState})
-        if (reset) reset();
+    // The state the other folders own.
+    ResetDiscState();
+    ResetPBCState();
+    ResetSkinState();
 }

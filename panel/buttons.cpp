@@ -306,6 +306,3 @@ void ResetSkinState() {
     Splash_Palette = 0;
 }
 
-// The panel folder's reset; a fuller one elsewhere in the folder takes its place and calls
-// ResetSkinState itself.
-[[gnu::weak]] void ResetPanelState() { ResetSkinState(); }

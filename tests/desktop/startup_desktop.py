@@ -18,14 +18,20 @@ def check(what, ok):
 
 def quit_with_ctrl_x(player, wid):
     time.sleep(2.5)  # the start-up picture shows for two seconds
-    # Without a window manager the keyboard goes where the focus is put.
-    for _ in range(3):
+    for attempt in range(3):
+        # Without a window manager the keyboard goes where the focus is put; the modifier is held
+        # as a person holds it, a moment before the letter.
         xdotool("windowfocus", "--sync", wid, check=False)
-        xdotool("key", "ctrl+x")
+        time.sleep(0.3)
+        xdotool("keydown", "ctrl", check=False)
+        time.sleep(0.1)
+        xdotool("key", "x", check=False)
+        time.sleep(0.1)
+        xdotool("keyup", "ctrl", check=False)
         try:
             return player.proc.wait(timeout=5)
         except Exception:
-            pass  # the focus had not arrived yet: press again
+            print(f"attempt {attempt + 1}: still running; trace ends with: {player.trace()[-120:]!r}")
     return player.wait()
 
 

@@ -58,6 +58,7 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         // Without a display SDL would fall back to an invisible offscreen window: refuse unless a
         // driver was asked for by name.
         const bool driver_asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
@@ -231,8 +232,12 @@ private:
             n.shown = true;
             if (v.decorated) learn_frame_metrics(sw);
         }
+        // With a window manager, full screen and maximise are the desktop's own. Without one (a
+        // bare X server) SDL only sets flags, so the window takes the geometry the core computed:
+        // the whole screen for full screen, the screen less frame and caption when maximised.
+        const bool managed = metrics_known_;
         const bool was_full = (SDL_GetWindowFlags(sw) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (v.full_screen) {
+        if (v.full_screen && managed) {
             if (!was_full) SDL_SetWindowFullscreen(sw, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
@@ -242,10 +247,14 @@ private:
             return;
         }
         const Uint32 flags = SDL_GetWindowFlags(sw);
-        if (v.show == ShowState::maximized && v.decorated && !(flags & SDL_WINDOW_MAXIMIZED)) SDL_MaximizeWindow(sw);
-        if (v.show == ShowState::normal && (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) SDL_RestoreWindow(sw);
-        // A maximised window is the window manager's to size; without one, it gets our geometry.
-        if (v.show == ShowState::maximized && (SDL_GetWindowFlags(sw) & SDL_WINDOW_MAXIMIZED)) return;
+        if (managed) {
+            if (v.show == ShowState::maximized && v.decorated) {
+                if (!(flags & SDL_WINDOW_MAXIMIZED)) SDL_MaximizeWindow(sw);
+                return;
+            }
+            if (v.show == ShowState::normal && (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+                SDL_RestoreWindow(sw);
+        }
         // Geometry: the client area is what SDL places and sizes.
         const int w = std::max(1, v.client_on_screen.right - v.client_on_screen.left);
         const int h = std::max(1, v.client_on_screen.bottom - v.client_on_screen.top);
@@ -347,6 +356,10 @@ private:
                 }
                 break;
             }
+            case SDL_QUIT:
+                // SIGINT or SIGTERM: end the message loop as a quit would.
+                win::PostQuitMessage(0);
+                break;
             default: break;  // the wake event and the rest only end the wait
         }
     }
