@@ -260,7 +260,8 @@ def bench_vornet(vornet, clip, seconds, display, work):
     except FileNotFoundError:
         pass
 
-    # A seek while playing: the FB key (B) goes back a minute, to the start of this stream.
+    # A seek while playing: the FF key (F) goes a minute on, to the end of this stream (a seek
+    # far into the file: the keyframe before it is found and decoded up to the target).
     os.unlink(timing)
     proc = subprocess.Popen([vornet, clip], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -268,7 +269,7 @@ def bench_vornet(vornet, clip, seconds, display, work):
         panel = find_window(display, 'Vornet')
         if panel:
             subprocess.run(['xdotool', 'windowactivate', '--sync', panel], env=env, capture_output=True)
-            subprocess.run(['xdotool', 'key', '--window', panel, 'b'], env=env, capture_output=True)
+            subprocess.run(['xdotool', 'key', '--window', panel, 'f'], env=env, capture_output=True)
             time.sleep(1)
         with open(timing) as f:
             for line in f:

@@ -3,6 +3,8 @@
 // paused place, and the notifications of interrupted plays.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/audio_out.h"
 #include "platform/cdrom.h"
 #include "platform/host.h"
@@ -68,6 +70,8 @@ struct CdInterrupt {
     const char* command;
     std::vector<WPARAM> expected;
 };
+void PrintTo(const CdInterrupt& c, std::ostream* os) { *os << c.name; }
+
 
 class CdAudioInterrupt : public CdAudio, public ::testing::WithParamInterface<CdInterrupt> {};
 

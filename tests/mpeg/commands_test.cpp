@@ -2,6 +2,8 @@
 // where, save, and the time-format helpers.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -21,6 +23,8 @@ struct Refusal {
     MCIERROR error;
     const char* text_begins;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
 
 class MpegRefusal : public DriverTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -101,6 +105,8 @@ struct TmsfCase {
     bool ok;
     int track, minute, second, frame;
 };
+void PrintTo(const TmsfCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
+
 
 class TmsfParsing : public ::testing::TestWithParam<TmsfCase> {};
 

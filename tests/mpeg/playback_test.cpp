@@ -2,6 +2,8 @@
 // at the sink, notifications, time formats, Video CD sectors with trigger bits, whole discs.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,8 @@ struct ClipCase {
     const char* file;
     const char* video_codec;
 };
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.file; }
+
 
 class ClipPlayback : public MpegPlayback, public ::testing::WithParamInterface<ClipCase> {};
 
@@ -109,6 +113,8 @@ struct SoundCase {
     double left_hz, right_hz;
     double left_gain, right_gain;
 };
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
+
 
 class SoundPlayback : public MpegPlayback, public ::testing::WithParamInterface<SoundCase> {};
 
@@ -154,6 +160,8 @@ struct InterruptCase {
     const char* interrupt;
     std::vector<WPARAM> expected;
 };
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
 
 class InterruptedPlay : public MpegPlayback, public ::testing::WithParamInterface<InterruptCase> {};
 
@@ -317,6 +325,8 @@ struct DamageCase {
     const char* name;
     bool cut_after_load;  // else: garbled before the load
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DamagedStream : public MpegPlayback, public ::testing::WithParamInterface<DamageCase> {};
 

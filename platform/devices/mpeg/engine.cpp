@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxFrames = 6;          // decoded pictures waiting to be shown
 constexpr std::int64_t kAudioAheadMs = 300;    // sound queued at the output beyond the clock
-constexpr std::int64_t kPendingAudioMs = 1000; // decoded sound held back (at a "to" point)
 constexpr std::size_t kMaxPacketBytes = 16u << 20;
 constexpr std::int64_t kSeekMarginMs = 1500;   // a keyframe lies within this before a target
 constexpr int kMaxConsecutiveErrors = 50;
