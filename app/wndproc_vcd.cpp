@@ -1,6 +1,7 @@
 // The control panel's window procedure for files and for discs without playback control.
 // While playback control is active every message goes, unchanged, to WndProcVCD20.
 #include "app/app.h"
+#include "app/panel_mouse.h"
 #include "app/state.h"
 #include "media/media.h"
 #include "panel/panel.h"
@@ -9,9 +10,6 @@
 using namespace win;
 
 namespace {
-
-int16_t ClientX(LPARAM lParam) { return static_cast<int16_t>(LOWORD(static_cast<std::uint32_t>(lParam))); }
-int16_t ClientY(LPARAM lParam) { return static_cast<int16_t>(HIWORD(static_cast<std::uint32_t>(lParam))); }
 
 void MakeProcInstances() {
     lpfnTimerProcVolume = MakeProcInstance(TimerProcVolume, hInst);
@@ -34,38 +32,8 @@ void OnCreate(HWND hWnd, LPARAM lParam) {
     SetTimer(hWnd, TIMER_HINT, 1000, reinterpret_cast<TIMERPROC>(lpfnTimerProcHint));
 }
 
-void OnMouseMove(HWND hWnd, WPARAM wParam, LPARAM lParam) {
-    if (!(wParam & MK_LBUTTON)) return;
-    if (Pressed_Button == 0 && Panel_Dragging != 0) {
-        Mouse_X = ClientX(lParam);
-        Mouse_Y = ClientY(lParam);
-        GetWindowRect(hWnd, &Panel_Rect);
-        SetWindowPos(hWnd, 0, Panel_Rect.left + Mouse_X - Press_X, Panel_Rect.top + Mouse_Y - Press_Y, 442, 100,
-                     SWP_SHOWWINDOW);
-    } else if (Pressed_Button == 33 && (File_Loaded == 1 || Disc_Opened == 1)) {
-        Mouse_X = ClientX(lParam);
-        Mouse_Y = ClientY(lParam);
-        DragKnob(hWnd, Mouse_X, Mouse_Y);
-        SeekFromKnob(hWnd);
-    }
-}
-
-void OnLButtonDown(HWND hWnd, LPARAM lParam) {
-    SetCapture(hWnd);
-    Pressed_Button = 0;
-    Panel_Dragging = 1;
-    Press_X = Release_X = ClientX(lParam);
-    Press_Y = Release_Y = ClientY(lParam);
-    Pressed_Button = HitTestButton(Press_X, Press_Y);
-    if (Pressed_Button >= 1 && Pressed_Button <= 32) {
-        Button_Bitmap = DrawButtonFace(hWnd, Pressed_Button, true);
-        if (Pressed_Button == 9) CommandVolumeDown(hWnd);
-        if (Pressed_Button == 11) CommandVolumeUp(hWnd);
-    }
-}
-
 // The command of a button released over itself.
-LRESULT RunButtonCommand(HWND hWnd, int16_t id, UINT message, WPARAM wParam, LPARAM lParam) {
+void RunButtonCommand(HWND hWnd, int16_t id, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (id) {
         case 1: CommandEject(hWnd); break;
         case 2: CommandPower(hWnd); break;
@@ -76,7 +44,7 @@ LRESULT RunButtonCommand(HWND hWnd, int16_t id, UINT message, WPARAM wParam, LPA
         case 7: CommandAbout(hWnd); break;
         case 8: CommandAudioChannel(hWnd); break;
         case 10: CommandMute(hWnd); break;
-        case 12: return CommandOpenCDROM(hWnd, message, wParam, lParam);
+        case 12: CommandOpenCDROM(hWnd, message, wParam, lParam); break;
         case 13: CommandOpenFile(hWnd); break;
         case 14: CommandStop(hWnd); break;
         case 15: CommandPlay(hWnd); break;
@@ -91,28 +59,6 @@ LRESULT RunButtonCommand(HWND hWnd, int16_t id, UINT message, WPARAM wParam, LPA
             if (id >= 21 && id <= 30) AddNumberKey(hWnd, static_cast<char>('0' + (id - 21)));
             break;
     }
-    return 0;
-}
-
-void OnLButtonUp(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ReleaseCapture();
-    Release_X = ClientX(lParam);
-    Release_Y = ClientY(lParam);
-    Panel_Dragging = 0;
-    const int16_t id = Pressed_Button;
-    if (id >= 1 && id <= 32) {
-        // Repeat, Audio Channel and Mute act first, so their up face shows the new setting.
-        const bool state_face = id == 5 || id == 8 || id == 10;
-        const bool same = HitTestButton(Release_X, Release_Y) == id;
-        if (state_face) {
-            if (same) RunButtonCommand(hWnd, id, message, wParam, lParam);
-            Button_Bitmap = DrawButtonFace(hWnd, id, false);
-        } else {
-            Button_Bitmap = DrawButtonFace(hWnd, id, false);
-            if (same && id != 9 && id != 11) RunButtonCommand(hWnd, id, message, wParam, lParam);
-        }
-    }
-    Pressed_Button = 0;
 }
 
 // The end of a play of a file or of a disc without playback control.
@@ -199,13 +145,13 @@ LRESULT WndProcVCD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             ProcessKeyboardInput(hWnd, message, wParam, lParam);
             return 0;
         case WM_MOUSEMOVE:
-            OnMouseMove(hWnd, wParam, lParam);
+            PanelMouseMove(hWnd, wParam, lParam, true);
             return 0;
         case WM_LBUTTONDOWN:
-            OnLButtonDown(hWnd, lParam);
+            PanelButtonDown(hWnd, lParam, true);
             return 0;
         case WM_LBUTTONUP:
-            OnLButtonUp(hWnd, message, wParam, lParam);
+            PanelButtonUp(hWnd, message, wParam, lParam, true, RunButtonCommand);
             return 0;
         case MM_MCINOTIFY:
             OnMCINotify(hWnd, wParam);

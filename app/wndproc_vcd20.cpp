@@ -3,6 +3,7 @@
 // their playback-control meaning, and the end of each play item takes the next step of the
 // current list: the next item, a wait, another loop, or another list.
 #include "app/app.h"
+#include "app/panel_mouse.h"
 #include "app/state.h"
 #include "disc/disc.h"
 #include "media/media.h"
@@ -12,9 +13,6 @@
 using namespace win;
 
 namespace {
-
-int16_t ClientX(LPARAM lParam) { return static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))); }
-int16_t ClientY(LPARAM lParam) { return static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))); }
 
 void StartWait(HWND hWnd, FARPROC procedure) {
     SetTimer(hWnd, Timer_VCD20, 1000, reinterpret_cast<TIMERPROC>(procedure));
@@ -29,35 +27,6 @@ void StopAndClose(HWND hWnd) {
         Is_Playing = 0;
     }
     CloseDriver(hWnd);
-}
-
-void OnMouseMove(HWND hWnd, WPARAM wParam, LPARAM lParam) {
-    if (!(wParam & MK_LBUTTON)) return;
-    if (Pressed_Button == 0) {
-        Mouse_X = ClientX(lParam);
-        Mouse_Y = ClientY(lParam);
-        GetWindowRect(hWnd, &Panel_Rect);
-        SetWindowPos(hWnd, 0, Panel_Rect.left + Mouse_X - Press_X, Panel_Rect.top + Mouse_Y - Press_Y, 442, 100,
-                     SWP_SHOWWINDOW);
-    } else if (Pressed_Button == 33 && (File_Loaded == 1 || Disc_Opened == 1)) {
-        Mouse_X = ClientX(lParam);
-        Mouse_Y = ClientY(lParam);
-        DragKnob(hWnd, Mouse_X, Mouse_Y);
-        SeekFromKnob(hWnd);
-    }
-}
-
-void OnLButtonDown(HWND hWnd, LPARAM lParam) {
-    SetCapture(hWnd);
-    Pressed_Button = 0;
-    Press_X = Release_X = ClientX(lParam);
-    Press_Y = Release_Y = ClientY(lParam);
-    Pressed_Button = HitTestButton(Press_X, Press_Y);
-    if (Pressed_Button >= 1 && Pressed_Button <= 32) {
-        Button_Bitmap = DrawButtonFace(hWnd, Pressed_Button, true);
-        if (Pressed_Button == 9) CommandVolumeDown(hWnd);
-        if (Pressed_Button == 11) CommandVolumeUp(hWnd);
-    }
 }
 
 // The command of a button released over itself, in its playback-control meaning.
@@ -95,26 +64,6 @@ void RunButtonCommand(HWND hWnd, int16_t id, UINT message, WPARAM wParam, LPARAM
             if (id >= 21 && id <= 30) AddNumberKey(hWnd, static_cast<char>('0' + (id - 21)));
             break;
     }
-}
-
-void OnLButtonUp(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ReleaseCapture();
-    Release_X = ClientX(lParam);
-    Release_Y = ClientY(lParam);
-    const int16_t id = Pressed_Button;
-    if (id >= 1 && id <= 32) {
-        // Repeat, Audio Channel and Mute act first, so their up face shows the new setting.
-        const bool state_face = id == 5 || id == 8 || id == 10;
-        const bool same = HitTestButton(Release_X, Release_Y) == id;
-        if (state_face) {
-            if (same) RunButtonCommand(hWnd, id, message, wParam, lParam);
-            Button_Bitmap = DrawButtonFace(hWnd, id, false);
-        } else {
-            Button_Bitmap = DrawButtonFace(hWnd, id, false);
-            if (same && id != 9 && id != 11) RunButtonCommand(hWnd, id, message, wParam, lParam);
-        }
-    }
-    Pressed_Button = 0;
 }
 
 // A play item of a play list ended: the next item, a wait, or the next list.
@@ -250,13 +199,13 @@ LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             ProcessKeyboardInput(hWnd, message, wParam, lParam);
             return 0;
         case WM_MOUSEMOVE:
-            OnMouseMove(hWnd, wParam, lParam);
+            PanelMouseMove(hWnd, wParam, lParam, false);
             return 0;
         case WM_LBUTTONDOWN:
-            OnLButtonDown(hWnd, lParam);
+            PanelButtonDown(hWnd, lParam, false);
             return 0;
         case WM_LBUTTONUP:
-            OnLButtonUp(hWnd, message, wParam, lParam);
+            PanelButtonUp(hWnd, message, wParam, lParam, false, RunButtonCommand);
             return 0;
         case MM_MCINOTIFY:
             OnMCINotify(hWnd, wParam);
