@@ -156,7 +156,7 @@ int MessageBox(HWND hWndOwner, const char* text, const char* caption, UINT type)
     for (const auto& l : box.lines) text_w = std::max(text_w, plat::measure_text(l).width);
     const int line_h = plat::measure_text("Ag").height + 2;
     const int icon_w = (type & MB_ICONHAND) ? plat::kIcon + plat::kPad : 0;
-    const int w = std::max(200, text_w + icon_w + 2 * plat::kPad);
+    const int w = std::max(200, text_w + icon_w + 3 * plat::kPad);
     const int text_h = std::max<int>(static_cast<int>(box.lines.size()) * line_h, (type & MB_ICONHAND) ? plat::kIcon : 0);
     const int h = plat::kCaption + plat::kPad + text_h + plat::kPad + plat::kButtonH + plat::kPad;
     box.ok = {static_cast<int16_t>((w - plat::kButtonW) / 2), static_cast<int16_t>(h - plat::kPad - plat::kButtonH),
