@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -103,6 +104,48 @@ TEST_P(ClipPlayback, PictureAfterASeekIsFfmpegsOwnDecodeOfThatFrame) {
 INSTANTIATE_TEST_SUITE_P(Clips, ClipPlayback,
                          ::testing::Values(ClipCase{"mpeg1_sine.mpg", "mpeg1video"}, ClipCase{"mpeg2_clip.mpg", "mpeg2video"}),
                          [](const auto& info) { return std::string(info.param.video_codec); });
+
+// ---------------------------------------------------------------------------------------------
+// A stream of one kind only: without sound the platform clock shows the pictures; without
+// pictures the sound alone is the medium.
+
+struct OneKindCase {
+    const char* name;
+    const char* keep;  // ffmpeg's stream choice: "-an" or "-vn"
+    const char* where;
+};
+void PrintTo(const OneKindCase& c, std::ostream* os) { *os << c.name; }
+
+class OneKindStream : public MpegPlayback, public ::testing::WithParamInterface<OneKindCase> {};
+
+TEST_P(OneKindStream, PlaysToItsEndOnTime) {
+    const std::string path = windir + "/one_kind.mpg";
+    const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y -i '" + fixture("mpeg1_sine.mpg") + "' " +
+                            GetParam().keep + " -c copy -f mpeg '" + path + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    load(path);
+    EXPECT_EQ(reply_of("where mcidrv source "), GetParam().where);
+    send("set mcidrv time format ms");
+    const long length = number_of("status mcidrv length ");
+    EXPECT_NEAR(length, 3000, 150);
+    plat::headless_clear_played_samples();
+    const std::uint32_t took = play_and_wait("play mcidrv notify", 6000);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_NEAR(static_cast<double>(took), static_cast<double>(length), length * 0.10);
+    const double sound_s = plat::headless_played_samples().size() / 2 / 44100.0;
+    if (std::string(GetParam().keep) == "-an") {
+        EXPECT_EQ(sound_s, 0.0);
+        EXPECT_GE(plat::headless::presents(video), 60);
+    } else {
+        EXPECT_NEAR(sound_s, length / 1000.0, 0.1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OneKindStream,
+                         ::testing::Values(OneKindCase{"pictures_only", "-an", "0 0 352 240"},
+                                           OneKindCase{"sound_only", "-vn", "0 0 0 0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Sound: the clip carries 1000 Hz on the left and 440 Hz on the right, at 1/8 of full scale.

@@ -219,7 +219,8 @@ void Engine::Worker::begin(const Request& r) {
     int index = r.by_byte ? 0 : std::max(0, e_.segment_at(r.value));
     if (index != seg_ && !open_segment(index)) return fail();
     demux_eof_ = false;
-    video_flushed_ = audio_flushed_ = false;
+    video_flushed_ = vdec_ == nullptr;
+    audio_flushed_ = adec_ == nullptr;
     if (vdec_) avcodec_flush_buffers(vdec_.get());
     if (adec_) avcodec_flush_buffers(adec_.get());
 
