@@ -267,8 +267,9 @@ std::uint32_t CdAudioDevice::next_due_ms(std::uint32_t now) {
     sound_wanted_ = queued == 0 && !read_done_;
     if (read_done_) return now + static_cast<std::uint32_t>(queued_ms);
     if (queued == 0) return UINT32_MAX;  // woken when the reader queues more
-    // Wake the reader when half of what is queued is played.
-    return now + static_cast<std::uint32_t>(std::max<std::int64_t>(0, queued_ms - kAheadFrames * 500 / 44100));
+    // Wake the reader when half of what is queued is played (not more often than every 10 ms
+    // while a slow drive is still reading).
+    return now + static_cast<std::uint32_t>(std::max<std::int64_t>(10, queued_ms - kAheadFrames * 500 / 44100));
 }
 
 void CdAudioDevice::run(std::uint32_t) {

@@ -876,7 +876,10 @@ std::uint32_t Engine::next_due_ms(std::uint32_t now) {
         // Wake the worker when half the sound queued ahead is played; when the output ran dry,
         // the worker wakes the player as it queues more.
         const std::int64_t queued_ms = samples_to_ms(static_cast<std::int64_t>(stream_->frames_queued()), out_rate_);
-        if (!audio_done_ && queued_ms > 0) due = std::min(due, std::max<std::int64_t>(0, queued_ms - kAudioAheadMs / 2));
+        // Sound queued up to a "to" point needs no more.
+        const bool to_end = end_ms_ >= 0 && clock + queued_ms >= end_ms_ - 1;
+        if (!audio_done_ && queued_ms > 0 && !to_end)
+            due = std::min(due, std::max<std::int64_t>(0, queued_ms - kAudioAheadMs / 2));
         sound_wanted_ = queued_ms == 0 && !audio_done_;
     }
     frame_wanted_ = frames_.empty();
