@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/backends/headless/headless.h"
 #include "platform/devices/mpeg/time_format.h"
 #include "tests/mpeg/driver_test.h"
 
@@ -65,6 +66,21 @@ TEST_F(MpegCommands, AnswersItsProductWhereAndInfo) {
     EXPECT_EQ(reply_of("status mcidrv number of tracks"), "1");
     EXPECT_EQ(reply_of("status mcidrv current track "), "1");
     EXPECT_EQ(reply_of("status mcidrv start position "), "0");
+    ASSERT_EQ(send("seek mcidrv to end "), 0u);
+    EXPECT_EQ(reply_of("status mcidrv position "), reply_of("status mcidrv length "));
+}
+
+TEST_F(MpegCommands, ConfigureShowsWhatIsLoaded) {
+    ASSERT_EQ(send("open DUZIRadade alias mcidrv "), 0u);
+    ASSERT_EQ(send("load mcidrv " + fixture("mpeg1_sine.mpg") + " "), 0u);
+    ASSERT_EQ(send("setaudio mcidrv source to right "), 0u);
+    plat::headless::clear_boxes();
+    ASSERT_EQ(send("configure mcidrv "), 0u);
+    ASSERT_EQ(plat::headless::boxes().size(), 1u);
+    const auto& box = plat::headless::boxes()[0];
+    EXPECT_EQ(box.caption.rfind("Quillon", 0), 0u);
+    for (const char* part : {"mpeg1_sine.mpg", "MPEG1VIDEO, 352 x 240", "MP2, 44100 Hz, stereo", "Audio channel: right"})
+        EXPECT_NE(box.text.find(part), std::string::npos) << part << " in\n" << box.text;
 }
 
 TEST_F(MpegCommands, SavesTheShownPictureAsPngInThePicturesFolder) {
