@@ -78,24 +78,24 @@ private:
 
 Demuxer::~Demuxer() = default;
 
-std::unique_ptr<Demuxer> Demuxer::open(const SourceSpec& spec, OpenError& error) {
+std::unique_ptr<Demuxer> Demuxer::open(const StreamSource& source, OpenError& error) {
     error = OpenError::none;
     std::unique_ptr<Demuxer> d(new Demuxer());
 
     std::unique_ptr<SectorSource> sectors;
-    if (spec.disc_file && spec.disc_file->form2) {
-        sectors = make_disc_sector_source(*spec.disc_file);
-    } else if (spec.disc_file) {
-        d->disc_bytes_ = std::make_unique<DiscBytes>(*spec.disc_file);
+    if (source.disc_file && source.disc_file->form2) {
+        sectors = make_disc_sector_source(*source.disc_file);
+    } else if (source.disc_file) {
+        d->disc_bytes_ = std::make_unique<DiscBytes>(*source.disc_file);
     } else {
         std::uint8_t head[16];
         std::size_t got = 0;
-        if (!read_head(spec.native_path, head, sizeof head, got)) {
+        if (!read_head(source.native_path, head, sizeof head, got)) {
             error = OpenError::cannot_open;
             return nullptr;
         }
         if (is_cdxa_header(head, got)) {
-            sectors = open_cdxa_file(spec.native_path);
+            sectors = open_cdxa_file(source.native_path);
             if (!sectors) {
                 error = OpenError::not_mpeg;
                 return nullptr;
@@ -114,7 +114,7 @@ std::unique_ptr<Demuxer> Demuxer::open(const SourceSpec& spec, OpenError& error)
     ctx->max_analyze_duration = 2 * AV_TIME_BASE;
 
     const AVInputFormat* forced = nullptr;
-    std::string url = spec.native_path;
+    std::string url = source.native_path;
     if (sectors) {
         d->form2_ = std::make_unique<Form2Stream>(std::move(sectors));
         d->avio_ = d->form2_->make_avio();
@@ -126,7 +126,7 @@ std::unique_ptr<Demuxer> Demuxer::open(const SourceSpec& spec, OpenError& error)
         ctx->pb = d->avio_.get();
         ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
         forced = av_find_input_format("mpeg");
-        url = spec.display_name;
+        url = source.display_name;
     } else if (d->disc_bytes_) {
         d->avio_ = d->disc_bytes_->make_avio();
         if (!d->avio_) {
@@ -136,7 +136,7 @@ std::unique_ptr<Demuxer> Demuxer::open(const SourceSpec& spec, OpenError& error)
         }
         ctx->pb = d->avio_.get();
         ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
-        url = spec.display_name;
+        url = source.display_name;
     }
     int rc = avformat_open_input(&ctx, url.c_str(), forced, nullptr);
     if (rc < 0) {  // ctx is freed by a failed open

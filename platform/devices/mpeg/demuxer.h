@@ -14,7 +14,7 @@
 namespace plat::mpeg {
 
 // Where a stream comes from.
-struct SourceSpec {
+struct StreamSource {
     std::string native_path;                // a file of the Linux file system
     std::optional<DiscFileInfo> disc_file;  // a Form 2 file (or a track) of a disc in a drive
     std::string display_name;               // as the user named it
@@ -36,7 +36,7 @@ struct StreamInfo {
 
 class Demuxer {
 public:
-    static std::unique_ptr<Demuxer> open(const SourceSpec& spec, OpenError& error);
+    static std::unique_ptr<Demuxer> open(const StreamSource& source, OpenError& error);
     ~Demuxer();
 
     AVFormatContext* format() const { return format_.get(); }

@@ -28,7 +28,7 @@
 namespace plat::mpeg {
 
 struct Segment {
-    SourceSpec source;
+    StreamSource source;
     std::int64_t offset_ms = 0;    // where the segment starts on the medium's timeline
     std::int64_t duration_ms = 0;
 };

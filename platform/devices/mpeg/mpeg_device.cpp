@@ -250,22 +250,22 @@ win::MCIERROR MpegDevice::cmd_load(const MciCommand& cmd) {
     const std::string path = join(cmd.args, 0);
     unload();
 
-    SourceSpec spec;
-    spec.display_name = path;
+    StreamSource source;
+    source.display_name = path;
     if (is_disc_path(path)) {
         DiscFileInfo file;
         CdStatus st = find_disc_file(path, file);
         if (st == CdStatus::no_disc || st == CdStatus::not_mounted) return win::MCIERR_NO_DISC;
         if (st != CdStatus::ok || file.directory) return win::MCIERR_FILE_NOT_FOUND;
         if (file.cdda) return win::MCIERR_NOT_MPEG_STREAM;  // a CD audio track: the cdaudio device plays it
-        spec.disc_file = file;
+        source.disc_file = file;
     } else {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return win::MCIERR_FILE_NOT_FOUND;
-        spec.native_path = path;
+        source.native_path = path;
     }
     OpenError err = OpenError::none;
-    std::unique_ptr<Demuxer> d = Demuxer::open(spec, err);
+    std::unique_ptr<Demuxer> d = Demuxer::open(source, err);
     if (!d) {
         switch (err) {
             case OpenError::cannot_open: return win::MCIERR_FILE_NOT_FOUND;
@@ -283,7 +283,7 @@ win::MCIERROR MpegDevice::cmd_load(const MciCommand& cmd) {
     anchor_sector_ = first_sector_;
     anchor_ms_ = 0;
     std::vector<Segment> segments(1);
-    segments[0].source = spec;
+    segments[0].source = source;
     segments[0].duration_ms = d->duration_ms() > 0 ? d->duration_ms() : file_sectors_ * 1000 / kSectorsPerSecond;
     return install(std::move(segments), std::move(d), vcd_file_);
 }
