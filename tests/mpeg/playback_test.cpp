@@ -247,6 +247,34 @@ TEST_F(MpegPlayback, PauseHoldsThePositionAndResumeGoesOnToTheEnd) {
     EXPECT_NEAR(static_cast<double>(took), 3000.0 - at, 300);
 }
 
+TEST_F(MpegPlayback, AResizedWindowGetsThePictureAgainWhileStopped) {
+    load(fixture("mpeg1_sine.mpg"));
+    pump(100);
+    ASSERT_EQ(send("seek mcidrv to 1000 "), 0u);
+    pump(300);
+    std::vector<std::uint32_t> before, after;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::read_client_pixels(video, before, w, h));
+    MoveWindow(video, 0, 0, 2 * kClipWidth, 2 * kClipHeight, TRUE);
+    pump(300);
+    ASSERT_TRUE(plat::read_client_pixels(video, after, w, h));
+    ASSERT_EQ(w, 2 * kClipWidth);
+    ASSERT_EQ(h, 2 * kClipHeight);
+    // The picture at twice the size: each pixel of the small one is near its 2x2 block.
+    double se = 0;
+    for (int y = 0; y < kClipHeight; ++y)
+        for (int x = 0; x < kClipWidth; ++x) {
+            const std::uint32_t a = before[static_cast<std::size_t>(y) * kClipWidth + x];
+            const std::uint32_t b = after[static_cast<std::size_t>(2 * y) * w + 2 * x];
+            for (int sh : {0, 8, 16}) {
+                const double d = double((a >> sh) & 0xFF) - double((b >> sh) & 0xFF);
+                se += d * d;
+            }
+        }
+    const double mse = se / (kClipWidth * kClipHeight * 3.0);
+    EXPECT_LT(mse, 400.0) << "the resized window shows the picture";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Video CD files: sectors and trigger bits.
 

@@ -842,6 +842,8 @@ void Engine::show_frame(VideoFrame& f) {
 }
 
 std::uint32_t Engine::next_due_ms(std::uint32_t now) {
+    // A resized window gets the picture again at its new size, also while nothing plays.
+    if (picture_.window_resized()) return now;
     std::lock_guard<std::mutex> lk(mutex_);
     while (!frames_.empty() && frames_.front().serial != serial_) frames_.pop_front();
     if (failed_ && !playing_) return now;
@@ -955,6 +957,7 @@ void Engine::run(std::uint32_t now) {
     }
     worker_cv_.notify_all();
     if (have_frame) show_frame(to_show);
+    else if (picture_.window_resized()) picture_.repaint();
     switch (event) {
         case Event::end: listener_.engine_reached_end(); break;
         case Event::failed: listener_.engine_failed(); break;

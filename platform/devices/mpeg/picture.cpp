@@ -40,8 +40,16 @@ void Picture::repaint() {
     if (!last_ || !hwnd_) return;
     int width = 0, height = 0;
     if (!client_size(hwnd_, width, height)) return;
+    shown_width_ = width;
+    shown_height_ = height;
     if (convert(last_.get(), width, height, pixels_))
         present_picture(hwnd_, pixels_.data(), width, height, width);
+}
+
+bool Picture::window_resized() const {
+    if (!last_ || !hwnd_) return false;
+    int width = 0, height = 0;
+    return client_size(hwnd_, width, height) && (width != shown_width_ || height != shown_height_);
 }
 
 bool Picture::snapshot(std::vector<std::uint32_t>& pixels, int& width, int& height) {

@@ -22,6 +22,8 @@ public:
     // Shows a frame (keeps a reference to it).
     void show(const AVFrame* frame);
     void repaint();
+    // The window's client area is no longer the size the picture was last shown at.
+    bool window_resized() const;
     void clear();
     bool has_frame() const { return last_ != nullptr; }
     // The last frame at its display size, XRGB8888.
@@ -35,6 +37,7 @@ private:
     FramePtr last_;
     SwsPtr sws_;
     std::vector<std::uint32_t> pixels_;
+    int shown_width_ = 0, shown_height_ = 0;
 };
 
 }  // namespace plat::mpeg
