@@ -41,18 +41,42 @@ public:
         queue_.insert(queue_.end(), samples, samples + frames * channels_);
         return true;
     }
-    std::uint64_t frames_played() const override { return played_.load(); }
+    // What has been heard, not what was handed over: the chunk in the device is played out from
+    // the moment it was taken, at the stream's rate.
+    std::uint64_t frames_played() const override {
+        std::lock_guard lock(clock_mutex_);
+        const std::uint64_t handed = played_.load();
+        const std::uint64_t chunk = std::min<std::uint64_t>(last_chunk_, handed);
+        std::uint64_t heard = handed - chunk;
+        if (!paused_ && chunk) {
+            const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - pulled_at_) /
+                                   static_cast<double>(SDL_GetPerformanceFrequency());
+            heard += std::min<std::uint64_t>(chunk, static_cast<std::uint64_t>(elapsed * rate_));
+        }
+        last_reported_ = std::max(last_reported_, heard);  // the clock never runs backwards
+        return std::min(last_reported_, handed);
+    }
     std::size_t frames_queued() const override {
         std::lock_guard lock(mutex_);
         return queue_.size() / channels_;
     }
-    void set_paused(bool paused) override { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
+    void set_paused(bool paused) override {
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+        std::lock_guard lock(clock_mutex_);
+        paused_ = paused;
+        pulled_at_ = SDL_GetPerformanceCounter();
+    }
     void clear() override {
         SDL_LockAudioDevice(device_);
         {
             std::lock_guard lock(mutex_);
             queue_.clear();
             played_ = 0;
+        }
+        {
+            std::lock_guard lock(clock_mutex_);
+            last_chunk_ = 0;
+            last_reported_ = 0;
         }
         SDL_UnlockAudioDevice(device_);
     }
@@ -72,7 +96,10 @@ private:
             s->queue_.erase(s->queue_.begin(), s->queue_.begin() + static_cast<long>(got));
         }
         std::fill(out + got, out + want, 0);  // an underrun plays silence and does not move the clock
+        std::lock_guard lock(s->clock_mutex_);
         s->played_ += got / s->channels_;
+        s->last_chunk_ = got / s->channels_;
+        s->pulled_at_ = SDL_GetPerformanceCounter();
     }
 
     const int rate_, channels_;
@@ -80,6 +107,11 @@ private:
     mutable std::mutex mutex_;
     std::deque<std::int16_t> queue_;
     std::atomic<std::uint64_t> played_{0};
+    mutable std::mutex clock_mutex_;  // the clock's reading between two pulls
+    std::uint64_t last_chunk_ = 0;
+    Uint64 pulled_at_ = 0;
+    bool paused_ = false;
+    mutable std::uint64_t last_reported_ = 0;
 };
 
 }  // namespace
