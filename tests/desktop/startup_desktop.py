@@ -19,8 +19,10 @@ def check(what, ok):
 def quit_with_ctrl_x(player, wid):
     time.sleep(2.5)  # the start-up picture shows for two seconds
     for attempt in range(3):
-        # Without a window manager the keyboard goes where the focus is put; the modifier is held
-        # as a person holds it, a moment before the letter.
+        # Without a window manager the keyboard goes where the focus is put; the pointer rests on
+        # the panel's background as a user's would, and the modifier is held a moment before the
+        # letter.
+        xdotool("mousemove", "--window", wid, "250", "90", check=False)
         xdotool("windowfocus", "--sync", wid, check=False)
         time.sleep(0.3)
         xdotool("keydown", "ctrl", check=False)
