@@ -55,6 +55,21 @@ void input_mouse(win::HWND hwnd, MouseKind kind, int client_x, int client_y, boo
     Window* src = find_window(hwnd);
     if (!src) return;
     auto& b = buttons();
+    // A press while the button is still down means its release was lost on the way (the pointer
+    // left for another window, a grab ended): the window that holds the press gets it first, so
+    // no press stays pending and a captured window never drags without the button held.
+    bool lost_release = false;
+    if (kind == MouseKind::left_down && b.left) {
+        b.left = false;
+        lost_release = true;
+        if (win::HWND cap = capture_window()) {
+            if (Window* c = find_window(cap)) {
+                win::RECT s = client_screen_rect(*src), d = client_screen_rect(*c);
+                post_message(cap, win::WM_LBUTTONUP, key_state_word(shift, ctrl),
+                             win::MAKELPARAM(client_x + s.left - d.left, client_y + s.top - d.top));
+            }
+        }
+    }
     switch (kind) {
         case MouseKind::left_down: b.left = true; break;
         case MouseKind::left_up: b.left = false; break;
@@ -67,7 +82,8 @@ void input_mouse(win::HWND hwnd, MouseKind kind, int client_x, int client_y, boo
     // A captured mouse reports to the capturing window, in its client coordinates.
     win::HWND target = hwnd;
     int x = client_x, y = client_y;
-    if (win::HWND cap = capture_window(); cap && cap != hwnd && kind != MouseKind::caption_double_click) {
+    // After a lost release the capture ends with it: this press belongs to the window it is in.
+    if (win::HWND cap = capture_window(); cap && cap != hwnd && kind != MouseKind::caption_double_click && !lost_release) {
         if (Window* c = find_window(cap)) {
             win::RECT s = client_screen_rect(*src), d = client_screen_rect(*c);
             x = client_x + s.left - d.left;

@@ -136,3 +136,28 @@ TEST_F(WindowTest, PostMessageFromAnotherThreadArrives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, APressWhoseReleaseWasLostIsReleasedBeforeTheNextPress) {
+    HWND a = CreateWindow("window test", "a", WS_POPUP, 0, 0, 100, 100, 0, 0, 1, nullptr);
+    HWND b = CreateWindow("window test", "b", WS_POPUP, 200, 0, 100, 100, 0, 0, 1, nullptr);
+    ShowWindow(a, SW_SHOW);
+    ShowWindow(b, SW_SHOW);
+    plat::run_pending();
+    plat::headless::mouse(a, plat::MouseKind::left_down, 10, 10);
+    plat::run_pending();
+    SetCapture(a);  // as the panel does at a press
+    seen.messages.clear();
+    // The release never came; the next press is in the other window.
+    plat::headless::mouse(b, plat::MouseKind::left_down, 5, 5);
+    MSG m;
+    std::vector<std::pair<HWND, UINT>> got;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
+        if (m.message == WM_LBUTTONUP || m.message == WM_LBUTTONDOWN) got.emplace_back(m.hwnd, m.message);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], std::make_pair(a, WM_LBUTTONUP));
+    EXPECT_EQ(got[1], std::make_pair(b, WM_LBUTTONDOWN));
+}
+
+}  // namespace

@@ -285,13 +285,16 @@ private:
 
     void handle(const SDL_Event& e) {
         switch (e.type) {
-            case SDL_MOUSEMOTION:
-                if (win::HWND h = hwnd_of(e.motion.windowID))
-                    input_mouse(h, MouseKind::move, e.motion.x, e.motion.y, key_down(win::VK_SHIFT), key_down(win::VK_CONTROL));
+            case SDL_MOUSEMOTION: {
+                int x = e.motion.x, y = e.motion.y;
+                if (win::HWND h = mouse_target(e.motion.windowID, x, y))
+                    input_mouse(h, MouseKind::move, x, y, key_down(win::VK_SHIFT), key_down(win::VK_CONTROL));
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                win::HWND h = hwnd_of(e.button.windowID);
+                int x = e.button.x, y = e.button.y;
+                win::HWND h = mouse_target(e.button.windowID, x, y);
                 if (!h) break;
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 MouseKind k;
@@ -299,7 +302,7 @@ private:
                 else if (e.button.button == SDL_BUTTON_RIGHT) k = down ? MouseKind::right_down : MouseKind::right_up;
                 else if (e.button.button == SDL_BUTTON_MIDDLE) k = down ? MouseKind::middle_down : MouseKind::middle_up;
                 else break;
-                input_mouse(h, k, e.button.x, e.button.y, key_down(win::VK_SHIFT), key_down(win::VK_CONTROL));
+                input_mouse(h, k, x, y, key_down(win::VK_SHIFT), key_down(win::VK_CONTROL));
                 break;
             }
             case SDL_KEYDOWN: {
@@ -362,6 +365,20 @@ private:
                 break;
             default: break;  // the wake event and the rest only end the wait
         }
+    }
+
+    // Mouse events SDL gives no window of ours (the pointer is over another client while a button
+    // is held) go to the capturing window, in its client coordinates.
+    win::HWND mouse_target(Uint32 window_id, int& x, int& y) {
+        if (win::HWND h = hwnd_of(window_id)) return h;
+        win::HWND cap = win::GetCapture();
+        if (!cap) return 0;
+        const win::POINT p = cursor_pos();
+        win::POINT c = p;
+        win::ScreenToClient(cap, &c);
+        x = c.x;
+        y = c.y;
+        return cap;
     }
 
     // Keys go to the window that has the keyboard, else to the player's active window.
