@@ -222,23 +222,22 @@ win::MCIERROR MpegDevice::open_whole_disc() {
     name_ = std::string(1, static_cast<char>('A' + disc->drive)) + ":";
 
     // The device's own window, at the picture's size; the player places and shows it.
-    static bool registered = false;
-    if (!registered) {
-        win::WNDCLASS wc;
-        wc.lpfnWndProc = own_window_proc;
-        wc.hbrBackground = win::BLACK_BRUSH;
-        wc.lpszClassName = kWindowClass;
-        wc.hCursor = win::LoadCursor(0, win::IDC_ARROW);
-        win::RegisterClass(&wc);
-        registered = true;
-    }
+    // Registering again fails harmlessly; after a reset of the platform it is needed.
+    win::WNDCLASS wc;
+    wc.lpfnWndProc = own_window_proc;
+    wc.hbrBackground = win::GetStockObject(win::BLACK_BRUSH);
+    wc.lpszClassName = kWindowClass;
+    wc.hCursor = win::LoadCursor(0, win::IDC_ARROW);
+    win::RegisterClass(&wc);
     const StreamInfo& info = first->info();
     const int w = info.has_video ? info.display_width : 352;
     const int h = info.has_video ? info.height : 240;
     own_window_ = win::CreateWindow(
         kWindowClass, kWindowClass, win::WS_OVERLAPPEDWINDOW, win::CW_USEDEFAULT, win::CW_USEDEFAULT,
         w + 2 * win::GetSystemMetrics(win::SM_CXFRAME),
-        h + 2 * win::GetSystemMetrics(win::SM_CYFRAME) + win::GetSystemMetrics(win::SM_CYCAPTION), 0, 0, 0, nullptr);
+        // The caption's lower border is the frame's upper one: one pixel less than the sum.
+        h + 2 * win::GetSystemMetrics(win::SM_CYFRAME) + win::GetSystemMetrics(win::SM_CYCAPTION) - 1, 0, 0, 0,
+        nullptr);
     if (own_window_) own_windows()[own_window_] = this;
     return install(std::move(segments), std::move(first), false);
 }
