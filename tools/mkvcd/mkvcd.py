@@ -222,6 +222,9 @@ def make_clip(clip, work):
            '-f', 'lavfi', '-i', 'sine=frequency=%s:sample_rate=44100:duration=%s' % (right, secs),
            '-filter_complex', '[1:a][2:a]join=inputs=2:channel_layout=stereo[a]',
            '-map', '0:v', '-map', '[a]', '-threads', '1']
+    if clip.get('filter'):
+        # Drawing on the picture (a menu's boxes and numbers).
+        cmd += ['-vf', clip.get('filter')]
     if fmt == 'vcd':
         cmd += ['-target', 'ntsc-vcd']
     elif fmt == 'mpeg2':
