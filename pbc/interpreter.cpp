@@ -40,24 +40,6 @@ void SendAudioChannel(HWND hWnd) {
     SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
 }
 
-// The video window of the first item that shows a picture, centred, with a picture area of the
-// source's size.
-void MakeVideoWindow(HWND hWnd) {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    wsprintf(MCI_Command, "where mcidrv source ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    if (std::sscanf(MCI_Reply, "%d%d%d%d", &left, &top, &right, &bottom) != 4) left = top = right = bottom = 0;
-    Source_Width = static_cast<int16_t>(right - left);
-    Source_Height = static_cast<int16_t>(bottom - top);
-    hWND_video = CreateWindow("Video CD Vornet", "Video CD Vornet",
-                              WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-                              (Screen_Width - Source_Width) / 2, (Screen_Height - Source_Height) / 2,
-                              Source_Width + 2 * Metric_CXFrame, Source_Height + 2 * Metric_CYFrame + Metric_CYCaption - 1,
-                              0, 0, hInst, nullptr);
-    ShowWindow(hWND_video, SW_SHOW);
-    UpdateWindow(hWND_video);
-}
-
 void TraceRecord() {
     char text[256];
     wsprintf(text, "\n--------AccessPSD\nPSD.type= %#X\nPSD.item_num= %d\nPSD.previous_offset= %#X\nPSD.next_offset= %#X\n",
@@ -117,7 +99,11 @@ int16_t StartMPEGFile(HWND hWnd) {
     std::strcpy(Current_File, PlayItemFile.path);
     wsprintf(MCI_Command, "load mcidrv %s ", Current_File);
     SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    if (hWND_video == 0) MakeVideoWindow(hWnd);
+    if (hWND_video == 0) {
+        // The video window of the first item that shows a picture, centred at the source's size.
+        ReadVideoSource(hWnd, nullptr);
+        CreateVideoWindow();
+    }
     wsprintf(MCI_Command, "window mcidrv handle %d ", hWND_video);
     SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
     wsprintf(MCI_Command, "setaudio mcidrv left volume to %ld ", static_cast<long>(Volume));
