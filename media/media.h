@@ -34,9 +34,6 @@ int16_t DriveOfPath(const char* path);
 win::DWORD ReadVideoSource(win::HWND hWnd, win::RECT* source);
 // Makes the video window hWND_video, centred on the screen, its client area the source size.
 void CreateVideoWindow();
-// A reply that is one number: leading blanks skipped, an optional sign, digits up to the first
-// other character; 0 when there is none. Values beyond 32 bits are held at the nearest limit.
-int32_t ReadReplyNumber(const char* reply);
 
 // Writes a path into a command for the driver: in double quotes when it holds a blank. A path with
 // a double quote or a control character, or one that does not fit `capacity`, is refused (false)

@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "disc/catalog.h"
 #include "media/media.h"
+#include "media/reply_number.h"
 #include "pbc/pbc.h"
 
 using namespace win;
@@ -52,7 +53,7 @@ void PrepareLoadedFile(HWND hWnd, bool audio_channel) {
     SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
     wsprintf(MCI_Command, "status mcidrv length ");
     SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    Video_Length_ms = ReadReplyNumber(MCI_Reply);
+    Video_Length_ms = ReplyNumber(MCI_Reply);
     if (audio_channel) {
         const char* source = Audio_Channel == 0 ? "left" : Audio_Channel == 1 ? "right" : Audio_Channel == 2 ? "stereo" : nullptr;
         if (source) {
@@ -84,23 +85,6 @@ bool LoadFile(HWND hWnd, const char* load_path) {
 }
 
 }  // namespace
-
-int32_t ReadReplyNumber(const char* reply) {
-    const char* p = reply;
-    while (*p == ' ' || *p == '\t') ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > INT32_MAX) {
-            value = static_cast<int64_t>(INT32_MAX) + 1;  // saturates below
-            break;
-        }
-    }
-    if (negative) return value > INT32_MAX ? INT32_MIN : static_cast<int32_t>(-value);
-    return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
-}
 
 void ReturnToProgramDirectory() {
     setdisk_dos(Program_Drive);
@@ -218,7 +202,7 @@ void PlayCommandLineVCD(HWND hWnd) {
         return;
     }
     // The driver shows a whole disc in a window of its own, placed below and right of the panel.
-    const HWND driver_window = static_cast<HWND>(ReadReplyNumber(MCI_Reply));
+    const HWND driver_window = static_cast<HWND>(ReplyNumber(MCI_Reply));
     GetWindowRect(hWnd, &Panel_Rect);
     SetWindowPos(driver_window, 0, Panel_Rect.left + 50, Panel_Rect.top + 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 
@@ -232,12 +216,12 @@ void PlayCommandLineVCD(HWND hWnd) {
     if (result == 0) {
         wsprintf(MCI_Command, "status mcidrv length ");
         result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-        if (result == 0) Video_Length_ms = ReadReplyNumber(MCI_Reply);
+        if (result == 0) Video_Length_ms = ReplyNumber(MCI_Reply);
     }
     if (result == 0) {
         wsprintf(MCI_Command, "status mcidrv number of tracks");
         result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-        if (result == 0) Last_Track = static_cast<int16_t>(ReadReplyNumber(MCI_Reply) - 1);
+        if (result == 0) Last_Track = static_cast<int16_t>(ReplyNumber(MCI_Reply) - 1);
     }
     if (result == 0) {
         wsprintf(MCI_Command, "play mcidrv notify");
@@ -304,13 +288,13 @@ LRESULT CommandOpenCDROM(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
         CloseDriver(hWnd);
         return 6;
     }
-    Video_Length_ms = ReadReplyNumber(MCI_Reply);
+    Video_Length_ms = ReplyNumber(MCI_Reply);
     wsprintf(MCI_Command, "status mcidrv number of tracks");
     if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
         CloseDriver(hWnd);
         return 7;
     }
-    Last_Track = static_cast<int16_t>(ReadReplyNumber(MCI_Reply) - 1);
+    Last_Track = static_cast<int16_t>(ReplyNumber(MCI_Reply) - 1);
 
     Disc_Opened = 1;
     File_Loaded = 0;

@@ -7,7 +7,7 @@
 #include "disc/playitem.h"
 #include "media/media.h"
 #include "panel/panel.h"
-#include "panel/reply_number.h"
+#include "media/reply_number.h"
 
 using namespace win;
 

@@ -3,7 +3,7 @@
 #include "app/state.h"
 #include "media/media.h"
 #include "panel/panel.h"
-#include "panel/reply_number.h"
+#include "media/reply_number.h"
 
 using namespace win;
 

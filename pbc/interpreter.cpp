@@ -7,7 +7,7 @@
 #include "disc/disc.h"
 #include "media/media.h"
 #include "panel/panel.h"
-#include "panel/reply_number.h"
+#include "media/reply_number.h"
 #include "pbc/pbc.h"
 
 using namespace win;

@@ -4,7 +4,7 @@
 #include "app/state.h"
 #include "disc/disc.h"
 #include "media/media.h"
-#include "panel/reply_number.h"
+#include "media/reply_number.h"
 #include "pbc/pbc.h"
 
 using namespace win;
