@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -12,113 +11,165 @@
 namespace plat {
 namespace {
 
-class SdlAudioStream final : public AudioStream {
+constexpr int kDeviceRate = 44100;
+constexpr int kDeviceChannels = 2;
+
+class SdlAudioStream;
+
+// One SDL device for every stream: the devices' sounds are mixed, so the CD audio device and the
+// MPEG driver can both hold a stream on sound outputs that open only once.
+class SharedDevice {
 public:
-    SdlAudioStream(int rate, int channels) : rate_(rate), channels_(channels) {}
-    ~SdlAudioStream() override {
-        if (device_) SDL_CloseAudioDevice(device_);
+    static SharedDevice& instance() {
+        static SharedDevice d;
+        return d;
     }
 
-    bool open() {
-        SDL_AudioSpec want{}, have{};
-        want.freq = rate_;
-        want.format = AUDIO_S16SYS;
-        want.channels = static_cast<Uint8>(channels_);
-        want.samples = 1024;
-        want.callback = &SdlAudioStream::pull;
-        want.userdata = this;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    // Adds a stream; false when there is no sound output.
+    bool attach(SdlAudioStream* s) {
+        std::lock_guard guard(open_mutex_);
         if (!device_) {
-            std::fprintf(stderr, "vornet: no sound output: %s\n", SDL_GetError());
-            return false;
+            SDL_AudioSpec want{}, have{};
+            want.freq = kDeviceRate;
+            want.format = AUDIO_S16SYS;
+            want.channels = kDeviceChannels;
+            want.samples = 1024;
+            want.callback = &SharedDevice::pull;
+            want.userdata = this;
+            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (!device_) {
+                std::fprintf(stderr, "vornet: no sound output: %s\n", SDL_GetError());
+                return false;
+            }
+            SDL_PauseAudioDevice(device_, 0);
         }
-        SDL_PauseAudioDevice(device_, 0);
+        SDL_LockAudioDevice(device_);
+        streams_.push_back(s);
+        SDL_UnlockAudioDevice(device_);
         return true;
     }
+
+    void detach(SdlAudioStream* s) {
+        std::lock_guard guard(open_mutex_);
+        if (!device_) return;
+        SDL_LockAudioDevice(device_);
+        streams_.erase(std::remove(streams_.begin(), streams_.end(), s), streams_.end());
+        const bool last = streams_.empty();
+        SDL_UnlockAudioDevice(device_);
+        if (last) {
+            SDL_CloseAudioDevice(device_);
+            device_ = 0;
+        }
+    }
+
+    // Runs `f` while the device's callback cannot.
+    template <typename F>
+    void locked(F f) {
+        std::lock_guard guard(open_mutex_);
+        if (device_) SDL_LockAudioDevice(device_);
+        f();
+        if (device_) SDL_UnlockAudioDevice(device_);
+    }
+
+private:
+    static void pull(void* self, Uint8* stream, int len);
+
+    std::mutex open_mutex_;
+    SDL_AudioDeviceID device_ = 0;
+    std::vector<SdlAudioStream*> streams_;  // touched under the device's lock
+    std::vector<std::int32_t> mix_;
+};
+
+class SdlAudioStream final : public AudioStream {
+public:
+    ~SdlAudioStream() override { SharedDevice::instance().detach(this); }
 
     bool queue(const std::int16_t* samples, std::size_t frames) override {
         std::lock_guard lock(mutex_);
-        queue_.insert(queue_.end(), samples, samples + frames * channels_);
+        queue_.insert(queue_.end(), samples, samples + frames * kDeviceChannels);
         return true;
     }
+
     // What has been heard, not what was handed over: the chunk in the device is played out from
-    // the moment it was taken, at the stream's rate.
+    // the moment it was taken, at the device's rate.
     std::uint64_t frames_played() const override {
-        std::lock_guard lock(clock_mutex_);
-        const std::uint64_t handed = played_.load();
-        const std::uint64_t chunk = std::min<std::uint64_t>(last_chunk_, handed);
-        std::uint64_t heard = handed - chunk;
+        std::lock_guard lock(mutex_);
+        const std::uint64_t chunk = std::min<std::uint64_t>(last_chunk_, handed_);
+        std::uint64_t heard = handed_ - chunk;
         if (!paused_ && chunk) {
             const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - pulled_at_) /
                                    static_cast<double>(SDL_GetPerformanceFrequency());
-            heard += std::min<std::uint64_t>(chunk, static_cast<std::uint64_t>(elapsed * rate_));
+            heard += std::min<std::uint64_t>(chunk, static_cast<std::uint64_t>(elapsed * kDeviceRate));
         }
         last_reported_ = std::max(last_reported_, heard);  // the clock never runs backwards
-        return std::min(last_reported_, handed);
+        return std::min(last_reported_, handed_);
     }
+
     std::size_t frames_queued() const override {
         std::lock_guard lock(mutex_);
-        return queue_.size() / channels_;
+        return queue_.size() / kDeviceChannels;
     }
+
     void set_paused(bool paused) override {
-        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
-        std::lock_guard lock(clock_mutex_);
+        std::lock_guard lock(mutex_);
         paused_ = paused;
         pulled_at_ = SDL_GetPerformanceCounter();
     }
+
     void clear() override {
-        SDL_LockAudioDevice(device_);
-        {
+        SharedDevice::instance().locked([this] {
             std::lock_guard lock(mutex_);
             queue_.clear();
-            played_ = 0;
-        }
-        {
-            std::lock_guard lock(clock_mutex_);
+            handed_ = 0;
             last_chunk_ = 0;
             last_reported_ = 0;
-        }
-        SDL_UnlockAudioDevice(device_);
+        });
     }
-    int rate() const override { return rate_; }
-    int channels() const override { return channels_; }
+
+    int rate() const override { return kDeviceRate; }
+    int channels() const override { return kDeviceChannels; }
+
+    // From the device's callback: adds up to `frames` of this stream into the mix.
+    void mix_into(std::int32_t* mix, std::size_t frames) {
+        std::lock_guard lock(mutex_);
+        if (paused_) return;
+        const std::size_t got = std::min(frames * kDeviceChannels, queue_.size());
+        for (std::size_t i = 0; i < got; ++i) mix[i] += queue_[i];
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(got));
+        // An underrun plays silence and does not move this stream's clock.
+        handed_ += got / kDeviceChannels;
+        last_chunk_ = got / kDeviceChannels;
+        pulled_at_ = SDL_GetPerformanceCounter();
+    }
 
 private:
-    static void pull(void* self, Uint8* stream, int len) {
-        auto* s = static_cast<SdlAudioStream*>(self);
-        auto* out = reinterpret_cast<std::int16_t*>(stream);
-        const std::size_t want = static_cast<std::size_t>(len) / sizeof(std::int16_t);
-        std::size_t got = 0;
-        {
-            std::lock_guard lock(s->mutex_);
-            got = std::min(want, s->queue_.size());
-            std::copy(s->queue_.begin(), s->queue_.begin() + static_cast<long>(got), out);
-            s->queue_.erase(s->queue_.begin(), s->queue_.begin() + static_cast<long>(got));
-        }
-        std::fill(out + got, out + want, 0);  // an underrun plays silence and does not move the clock
-        std::lock_guard lock(s->clock_mutex_);
-        s->played_ += got / s->channels_;
-        s->last_chunk_ = got / s->channels_;
-        s->pulled_at_ = SDL_GetPerformanceCounter();
-    }
-
-    const int rate_, channels_;
-    SDL_AudioDeviceID device_ = 0;
     mutable std::mutex mutex_;
     std::deque<std::int16_t> queue_;
-    std::atomic<std::uint64_t> played_{0};
-    mutable std::mutex clock_mutex_;  // the clock's reading between two pulls
+    std::uint64_t handed_ = 0;
     std::uint64_t last_chunk_ = 0;
     Uint64 pulled_at_ = 0;
     bool paused_ = false;
     mutable std::uint64_t last_reported_ = 0;
 };
 
+void SharedDevice::pull(void* self, Uint8* stream, int len) {
+    auto* d = static_cast<SharedDevice*>(self);
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    const std::size_t samples = static_cast<std::size_t>(len) / sizeof(std::int16_t);
+    d->mix_.assign(samples, 0);
+    for (SdlAudioStream* s : d->streams_) s->mix_into(d->mix_.data(), samples / kDeviceChannels);
+    for (std::size_t i = 0; i < samples; ++i)
+        out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(d->mix_[i], -32768, 32767));
+}
+
 }  // namespace
 
 std::unique_ptr<AudioStream> open_sdl_audio(int rate, int channels) {
-    auto s = std::make_unique<SdlAudioStream>(rate, channels);
-    if (!s->open()) return nullptr;
+    if (rate <= 0 || channels <= 0) return nullptr;
+    // Every stream plays at the device's format; the devices convert to what rate() and
+    // channels() say.
+    auto s = std::make_unique<SdlAudioStream>();
+    if (!SharedDevice::instance().attach(s.get())) return nullptr;
     return s;
 }
 
