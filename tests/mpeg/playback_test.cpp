@@ -382,6 +382,46 @@ TEST_F(MpegPlayback, WholeDiscReportsItsTracksAndSeeksByTrack) {
     EXPECT_GT(plat::headless::presents(static_cast<HWND>(window)), 20);
 }
 
+TEST_F(MpegPlayback, WholeSuperVideoCdReportsItsTracksSeeksAndShowsTheTracksPictures) {
+    mount("svcd.cue");
+    ASSERT_EQ(send("open DODEdevav alias mcidrv "), 0u);
+    const auto window = static_cast<HWND>(number_of("status mcidrv window handle "));
+    ASSERT_TRUE(IsWindow(window));
+    // The data track and the two MPEG-2 tracks.
+    EXPECT_EQ(number_of("status mcidrv number of tracks"), 3);
+    send("set mcidrv time format ms");
+    EXPECT_NEAR(number_of("status mcidrv length "), 2 * 2000, 400);
+
+    ShowWindow(window, SW_SHOW);
+    pump(100);
+    ASSERT_EQ(send("set mcidrv time format tmsf "), 0u);
+    // Track numbers count the MPEG tracks: 2 is the second one, there is no 3.
+    EXPECT_EQ(send("seek mcidrv to 3 "), MCIERR_OUTOFRANGE);
+    const int before = plat::headless::presents(window);
+    ASSERT_EQ(send("seek mcidrv to 2 "), 0u);
+    EXPECT_EQ(number_of("status mcidrv current track "), 2);
+    EXPECT_EQ(reply_of("status mcidrv position "), "02:00:00:00");
+    const std::uint32_t end = plat::now_ms() + 2000;
+    while (plat::headless::presents(window) <= before && static_cast<std::int32_t>(end - plat::now_ms()) > 0)
+        pump(5);
+    ASSERT_GT(plat::headless::presents(window), before) << "no picture after the seek";
+    // The first picture of the second track is its clip's own first picture.
+    std::vector<std::uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::read_client_pixels(window, shown, w, h));
+    EXPECT_EQ(w, 480);
+    EXPECT_EQ(h, 480);
+    for (auto& px : shown) px &= 0x00FFFFFF;
+    const auto expected = mpegtest::ffmpeg_frame(fixture("svcd_track2.mpg"), 0.0, 0.5 / 29.97, w, h);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_GE(mpegtest::psnr(shown, expected), 30.0);
+
+    ASSERT_EQ(send("play mcidrv notify"), 0u);
+    ASSERT_TRUE(wait_notice(4000));
+    EXPECT_EQ(notices.back().code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_GT(plat::headless::presents(window), before + 30);
+}
+
 TEST_F(MpegPlayback, WholeDiscWithoutAVideoCdSaysSo) {
     ASSERT_EQ(send("open DODEdevav alias mcidrv "), 0u);
     MCIERROR e = send("status mcidrv length ");

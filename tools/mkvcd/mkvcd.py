@@ -215,7 +215,7 @@ def make_clip(clip, work):
     left = clip.get('left-hz', '1000')
     right = clip.get('right-hz', left)
     fmt = clip.get('format', 'vcd')
-    size = '352x240'
+    size = clip.get('size', '352x240')
     cmd = ['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-y',
            '-f', 'lavfi', '-i', '%s=size=%s:rate=30000/1001:duration=%s' % (video, size, secs),
            '-f', 'lavfi', '-i', 'sine=frequency=%s:sample_rate=44100:duration=%s' % (left, secs),
