@@ -422,6 +422,23 @@ TEST_F(MpegPlayback, WholeSuperVideoCdReportsItsTracksSeeksAndShowsTheTracksPict
     EXPECT_GT(plat::headless::presents(window), before + 30);
 }
 
+// An MPEG file kept as an ordinary Form 1 file on a disc (not a Video CD track).
+TEST_F(MpegPlayback, Form1DiscFilePlaysToItsEnd) {
+    const char letter = mount("svcd.cue");
+    const std::string path = std::string(1, letter) + ":\\CLIP.MPG";
+    plat::DiscFileInfo info;
+    ASSERT_EQ(plat::find_disc_file(path, info), plat::CdStatus::ok);
+    ASSERT_FALSE(info.form2);
+    load(path);
+    send("set mcidrv time format ms");
+    EXPECT_NEAR(number_of("status mcidrv length "), 2000, 200);
+    const std::uint32_t took = play_and_wait("play mcidrv notify", 5000);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_NEAR(static_cast<double>(took), 2000, 300);
+    EXPECT_GT(plat::headless::presents(video), 30);
+}
+
 TEST_F(MpegPlayback, WholeDiscWithoutAVideoCdSaysSo) {
     ASSERT_EQ(send("open DODEdevav alias mcidrv "), 0u);
     MCIERROR e = send("status mcidrv length ");
