@@ -3,6 +3,8 @@
 // paused place, and the notifications of interrupted plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 
 #include "platform/audio_out.h"
@@ -99,5 +101,65 @@ TEST_F(CdAudio, RefusesDataTracksAndBadPositions) {
     EXPECT_EQ(error_text(MCIERR_OUTOFRANGE), "The position is outside the audio tracks of the disc.");
     EXPECT_TRUE(notices.empty());
 }
+
+// ---------------------------------------------------------------------------------------------
+// A disc whose audio sectors cannot be read from some sector on (a scratch, a dying drive).
+
+class UnreadableAudioSource : public plat::DriveSource {
+public:
+    explicit UnreadableAudioSource(std::int32_t readable_sectors) : readable_(readable_sectors) {}
+    std::string name() const override { return "scratched"; }
+    plat::CdStatus track_range(plat::TrackRange& out) override {
+        out = {1, 2};
+        return plat::CdStatus::ok;
+    }
+    plat::CdStatus track_info(int track, plat::TrackInfo& out) override {
+        if (track == 1) out = {1, plat::kControlData, 0, kAudioStart};
+        else if (track == 2) out = {2, 0, kAudioStart, kAudioSectors};
+        else return plat::CdStatus::bad_track;
+        return plat::CdStatus::ok;
+    }
+    std::int32_t end_lsn() override { return kAudioStart + kAudioSectors; }
+    bool has_raw_sectors() const override { return true; }
+    plat::CdStatus read_raw_sector(std::int32_t, std::span<std::uint8_t, plat::kRawSectorBytes>) override {
+        return plat::CdStatus::read_error;
+    }
+    plat::CdStatus read_audio_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) override {
+        if (lsn + static_cast<std::int32_t>(count) > kAudioStart + readable_) return plat::CdStatus::read_error;
+        std::fill(out.begin(), out.end(), std::uint8_t{0x10});
+        return plat::CdStatus::ok;
+    }
+
+private:
+    static constexpr std::int32_t kAudioStart = 300, kAudioSectors = 225;  // 3 s of audio
+    std::int32_t readable_;
+};
+
+struct ReadFailure {
+    const char* name;
+    std::int32_t readable_sectors;
+};
+void PrintTo(const ReadFailure& c, std::ostream* os) { *os << c.name; }
+
+class CdAudioReadFailure : public DriverTest, public ::testing::WithParamInterface<ReadFailure> {};
+
+TEST_P(CdAudioReadFailure, PostsFailureAndStaysUsable) {
+    ASSERT_TRUE(plat::mount_drive_source(std::make_unique<UnreadableAudioSource>(GetParam().readable_sectors)));
+    ASSERT_EQ(send("open cdaudio alias cdda "), 0u);
+    ASSERT_EQ(send("set cdda time format tmsf "), 0u);
+    EXPECT_EQ(number_of("status cdda number of tracks "), 2);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_EQ(send("play cdda from 2 notify "), 0u);
+        ASSERT_TRUE(wait_notice(4000)) << "no notice for play " << attempt;
+        EXPECT_EQ(notices.back().code, MCI_NOTIFY_FAILURE);
+        EXPECT_EQ(reply_of("status cdda mode"), "stopped");
+    }
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(send("close cdda "), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, CdAudioReadFailure,
+                         ::testing::Values(ReadFailure{"first_sector", 0}, ReadFailure{"mid_track", 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
