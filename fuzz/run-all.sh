@@ -1,23 +1,42 @@
 #!/usr/bin/env bash
 # Runs every fuzzer of a VORNET_FUZZ build for FUZZ_SECONDS each (default 30), starting from the
-# seeds in fuzz/NAME/corpus. A crash fails the run; its input is kept in fuzz/NAME/crashes/.
+# seeds in fuzz/NAME/corpus, as many at once as there are cores (FUZZ_JOBS overrides). A crash
+# fails the run; its input is kept in fuzz/NAME/crashes/.
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
+jobs=${FUZZ_JOBS:-$(nproc)}
 root=$(cd "$(dirname "$0")" && pwd)
-status=0
-for fuzzer in "$build"/bin/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+
+run_one() {
+  local fuzzer=$1 name work seeds=()
   name=$(basename "$fuzzer"); name=${name#fuzz_}
   work=$(mktemp -d)
-  seeds=()
   [ -d "$root/$name/corpus" ] && seeds=("$root/$name/corpus")
   mkdir -p "$root/$name/crashes"
-  echo "fuzzing $name for ${seconds}s"
-  if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$root/$name/crashes/" -print_final_stats=0 "$work" "${seeds[@]}" >"$work.log" 2>&1; then
-    echo "fuzzer $name found a problem:"; tail -40 "$work.log"; status=1
+  if "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="$root/$name/crashes/" -print_final_stats=0 "$work" "${seeds[@]}" >"$work.log" 2>&1; then
+    echo "fuzzed $name for ${seconds}s: no finding"
+  else
+    { echo "fuzzer $name found a problem:"; tail -40 "$work.log"; } >"$results/$name.failed"
+    echo "fuzzed $name for ${seconds}s: FOUND A PROBLEM"
   fi
   rm -rf "$work" "$work.log"
+}
+
+running=0
+for fuzzer in "$build"/bin/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  run_one "$fuzzer" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+done
+wait
+status=0
+for report in "$results"/*.failed; do
+  [ -e "$report" ] || continue
+  cat "$report"; status=1
 done
 exit $status
