@@ -7,6 +7,7 @@
 
 #include "platform/core/messages.h"
 #include "platform/core/windows_table.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -24,12 +25,6 @@ struct Tables {
 Tables& tables() {
     static Tables t;
     return t;
-}
-
-std::string lower(const char* s) {
-    std::string r = s ? s : "";
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
 }
 
 win::HWND new_handle() {

@@ -13,6 +13,7 @@
 #include "platform/audio_out.h"
 #include "platform/cdrom.h"
 #include "platform/host.h"
+#include "platform/devices/pending_notify.h"
 #include "platform/mci_device.h"
 
 namespace plat::cdaudio {
@@ -42,16 +43,13 @@ private:
     void start(std::int32_t from, std::int32_t to);
     void halt();
     void worker_main();
-    void supersede();
-    void abort_pending();
 
     int device_id_ = 0;
     int drive_ = -1;
     std::vector<TrackInfo> tracks_;
     std::int32_t disc_end_ = 0;
     Format format_ = Format::msf;
-    bool notify_pending_ = false;
-    win::HWND notify_window_ = 0;
+    PendingNotify notify_;
     bool paused_ = false;
     bool hook_added_ = false;
 

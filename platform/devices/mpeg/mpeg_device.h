@@ -8,6 +8,7 @@
 
 #include "platform/devices/mpeg/engine.h"
 #include "platform/devices/mpeg/time_format.h"
+#include "platform/devices/pending_notify.h"
 #include "platform/mci_device.h"
 
 namespace plat::mpeg {
@@ -55,9 +56,6 @@ private:
     std::int64_t ms_of_sector(std::int64_t sector) const;
     int track_of(std::int64_t ms) const;
 
-    void notify_now(const MciCommand& cmd, win::WPARAM code);
-    void supersede();
-    void abort_pending();
     void remember(const MciCommand& cmd);
     void apply_audio_settings();
 
@@ -73,8 +71,7 @@ private:
     TimeFormat format_ = TimeFormat::ms;
     bool paused_ = false;
 
-    bool notify_pending_ = false;
-    win::HWND notify_window_ = 0;
+    PendingNotify notify_;
 
     // The loaded medium.
     std::string name_;               // as loaded
