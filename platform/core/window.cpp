@@ -171,8 +171,17 @@ void present_dirty_windows() {
     for (auto& [h, w] : tables().windows) {
         if (w->dirty) {
             w->dirty = false;
+            bring_picture_to_framebuffer(*w);
             if (w->show != ShowState::hidden) backend().present(h, w->fb);
         }
+    }
+}
+
+void forget_picture_source(PictureSource* source) {
+    for (auto& [h, w] : tables().windows) {
+        if (w->picture != source) continue;
+        bring_picture_to_framebuffer(*w);
+        w->picture = nullptr;
     }
 }
 
