@@ -387,10 +387,14 @@ win::MCIERROR CdAudioDevice::command(const MciCommand& cmd, std::string& reply) 
         if (lower_equal(a[1], "start")) lsn = tracks_.front().start_lsn;
         else if (lower_equal(a[1], "end")) lsn = disc_end_;
         else if (win::MCIERROR e = parse_position(a[1], lsn)) return e;
-        notify_.supersede();
-        halt();
-        paused_ = false;
-        stopped_at_ = std::clamp(lsn, 0, disc_end_);
+        lsn = std::clamp(lsn, 0, disc_end_);
+        // A seek moves the play, it does not end it (see the header).
+        if (playing_) {
+            halt();
+            start(std::min(lsn, play_to_), play_to_);
+        } else {
+            stopped_at_ = lsn;
+        }
         return done(0);
     }
     return win::MCIERR_UNRECOGNIZED_COMMAND;

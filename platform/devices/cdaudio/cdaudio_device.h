@@ -1,5 +1,10 @@
 // The built-in CD audio device "cdaudio": plays the CD-DA tracks of the disc in the default
 // CD-ROM drive through the platform's sound output, addressed in tmsf (also msf and ms).
+//
+// A seek moves the play without ending it: while playing, the device goes on playing from the
+// target to the same "to" point, and a pending "play ... notify" stays pending and ends as it
+// would have; while paused it stays paused, and "resume" goes on from the target; while
+// stopped it stays stopped there, and a "play" without "from" starts there.
 #pragma once
 
 #include <atomic>

@@ -59,6 +59,9 @@ public:
     std::int64_t seek_byte(std::int64_t byte, std::uint32_t wait_ms);
     // Plays from the current position to `end_ms` (<0: to the end of the medium).
     void play(std::int64_t end_ms);
+    // Where the current play stops (<0: the end of the medium); a seek forgets it.
+    std::int64_t end_ms() const { return s_.end_ms.load(); }
+    void set_end_ms(std::int64_t end_ms) { s_.end_ms = end_ms; }
     // Goes on after a pause, to the same end.
     void resume() { play(s_.end_ms.load()); }
     void pause();

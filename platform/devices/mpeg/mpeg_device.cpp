@@ -44,6 +44,11 @@ win::LRESULT own_window_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wp, win:
             return 0;
         case win::WM_ERASEBKGND:
             return 1;  // the picture covers the client area
+        case win::WM_CHAR:
+            // Keys typed on the picture are the player's, as on its own video window: they go
+            // to the window that talks to the device.
+            if (device && device->key_window()) return win::SendMessage(device->key_window(), msg, wp, lp);
+            return 0;
         case win::WM_CLOSE:
             // The picture belongs to the device: it goes with "close", not with the frame.
             win::ShowWindow(hwnd, win::SW_MINIMIZE);
@@ -98,6 +103,10 @@ MpegDevice::~MpegDevice() {
 
 void MpegDevice::own_window_painted() {
     if (engine_ && engine_->window() == own_window_) engine_->repaint();
+}
+
+win::HWND MpegDevice::key_window() const {
+    return last_callback_ && win::IsWindow(last_callback_) ? last_callback_ : 0;
 }
 
 void MpegDevice::own_window_destroyed() {
@@ -452,8 +461,9 @@ win::MCIERROR MpegDevice::cmd_seek(const MciCommand& cmd) {
         return e;
     }
     if (ms > engine_->length_ms()) return win::MCIERR_OUTOFRANGE;
-    notify_.supersede();
-    paused_ = false;
+    // A seek moves the play, it does not end it (see the header).
+    const bool was_playing = engine_->playing();
+    const std::int64_t end = engine_->end_ms();
     if (sector && vcd_file_ && *sector >= first_sector_) {
         const std::int64_t s = std::min<std::int64_t>(*sector, first_sector_ + std::max<std::int64_t>(0, file_sectors_ - 1));
         anchor_ms_ = engine_->seek_byte((s - first_sector_) * kPayloadBytes, kByteSeekWaitMs);
@@ -461,6 +471,8 @@ win::MCIERROR MpegDevice::cmd_seek(const MciCommand& cmd) {
     } else {
         engine_->seek_ms(std::max<std::int64_t>(0, ms));
     }
+    if (was_playing) engine_->play(end);
+    else if (paused_) engine_->set_end_ms(end);
     engine_->mark("seek");
     return 0;
 }
