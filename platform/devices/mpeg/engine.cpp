@@ -272,9 +272,9 @@ void Engine::run(std::uint32_t now) {
         } else if (preview_due_ && s_.eof) {
             preview_due_ = false;
         }
-        // The worker is woken when it can do something: a picture left the queue, the sound
-        // at the output runs low, or the play ended.
-        feed_worker = have_frame || event != Event::none ||
+        // The worker is woken when it has something worth doing: the queue of pictures is half
+        // empty, the sound at the output runs low, or the play ended.
+        feed_worker = (have_frame && s_.frames.size() <= kRefillFrames) || event != Event::none ||
                       (s_.stream && static_cast<std::int64_t>(s_.stream->frames_queued()) <
                                         ms_to_samples(kAudioAheadMs / 2, s_.out_rate));
         if (event == Event::none && playing_) {
@@ -322,7 +322,7 @@ void Engine::run(std::uint32_t now) {
                 }
             }
         }
-        if (have_frame || event != Event::none) feed_worker = true;
+        if (event != Event::none || (have_frame && s_.frames.size() <= kRefillFrames)) feed_worker = true;
     }
     if (feed_worker) s_.worker_cv.notify_all();
     if (have_frame) show_frame(to_show);
