@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/launcher.h"
+#include "app/media_keys.h"
 #include "platform/backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/cdrom.h"
@@ -71,7 +72,12 @@ int main(int argc, char** argv) {
     plat::set_backend(std::move(backend));
     plat::start_platform();
 
-    const int code = StartPlayer(request);
+    int code;
+    {
+        // The media keys live while the player runs, and end before the platform does.
+        plat::MediaKeys media_keys(PlayerMediaControls());
+        code = StartPlayer(request);
+    }
     plat::reset_platform();
     plat::set_backend(nullptr);
     return code;

@@ -23,6 +23,10 @@ target_compile_definitions(vornet PRIVATE
   VORNET_DATADIR_FROM_BINDIR="${VORNET_DATADIR_FROM_BINDIR}"
   VORNET_DATADIR="${VORNET_FULL_DATADIR}")
 
+# --- the desktop's media keys (MPRIS on the session bus) use GDBus from GIO, in the platform ------
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+target_link_libraries(vornet_core PRIVATE PkgConfig::GIO)
+
 # --- files made in the build --------------------------------------------------------------------
 configure_file(${VORNET_DATA_SOURCE_DIR}/vornet.metainfo.xml.in
                ${VORNET_DATA_BUILD_DIR}/${VORNET_APP_ID}.metainfo.xml @ONLY)
