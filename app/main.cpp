@@ -1,5 +1,8 @@
 // The launcher: reads the Linux command line, mounts the disc sources, starts the platform on
 // SDL2 and hands the rest to WinMain. Its exit code is WinMain's.
+#include <strings.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #ifndef VORNET_VERSION
 #error "the build gives the version (project(VERSION) in CMakeLists.txt)"
 #endif
+#include "platform/text_safety.h"
 
 namespace {
 
@@ -38,13 +42,25 @@ void FindProgramFiles() {
     if (module != exe) plat::set_module_path(module);
 }
 
+// A file named on the command line that cannot be read is told in one line, with the reason; the
+// player then starts without it, as it does for a disc source that cannot be opened.
+void ReportUnplayableFile(const LaunchRequest& request) {
+    if (request.words.empty()) return;
+    const std::string& name = request.words[0];
+    if (strcasecmp(name.c_str(), "VIDEOCD") == 0 || strcasecmp(name.c_str(), "VIDEOCD1") == 0) return;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return;  // a disc path
+    const std::string reason = plat::unreadable_file_reason(name);
+    if (!reason.empty())
+        std::fprintf(stderr, "vornet: cannot play %s: %s\n", plat::printable(name).c_str(), reason.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     LaunchRequest request;
     std::string error;
     if (!ParseLaunchArguments(argc, argv, request, error)) {
-        std::fprintf(stderr, "vornet: %s (see vornet --help)\n", error.c_str());
+        std::fprintf(stderr, "vornet: %s (see vornet --help)\n", plat::printable(error).c_str());
         return 2;
     }
     if (request.help) {
@@ -63,6 +79,8 @@ int main(int argc, char** argv) {
         plat::MountResult m = plat::mount_source(source);
         if (!m) std::fprintf(stderr, "vornet: %s\n", m.error.c_str());
     }
+
+    ReportUnplayableFile(request);
 
     std::unique_ptr<plat::Backend> backend = plat::make_sdl_backend(error);
     if (!backend) {
