@@ -12,6 +12,7 @@
 
 #include "platform/backends/sdl/file_chooser.h"
 #include "platform/backends/sdl/sdl_audio.h"
+#include "platform/backends/sdl/sdl_picture.h"
 #include "platform/core/windows_table.h"
 
 namespace plat {
@@ -172,6 +173,15 @@ public:
                           s->pixels, s->pitch);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         SDL_UpdateWindowSurface(sw);
+    }
+
+    bool lock_screen_pixels(win::HWND h, PictureTarget& t) override {
+        auto it = windows_.find(h);
+        return it != windows_.end() && it->second.shown && lock_window_surface(it->second.window.get(), t);
+    }
+    void unlock_screen_pixels(win::HWND h, bool show) override {
+        auto it = windows_.find(h);
+        if (it != windows_.end()) unlock_window_surface(it->second.window.get(), show);
     }
 
     void set_cursor(CursorKind k) override {
