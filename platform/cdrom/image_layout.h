@@ -69,10 +69,6 @@ int open_image_file(const std::string& path, std::uint64_t& bytes, std::string& 
 // ("is missing", "is larger than 256 KiB").
 bool read_image_text(const std::string& path, std::size_t limit, std::string& out, std::string& why);
 
-// Text from an image file or a path, safe for a one-line message: control bytes and DEL are
-// written as \xNN.
-std::string printable(std::string_view text);
-
 // The directory part of a path ("." when there is none), for names relative to an image.
 std::string directory_of(const std::string& path);
 // `name` as seen from the image at `image_path`: absolute names stay, others are relative to
