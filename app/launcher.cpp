@@ -57,6 +57,10 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
                 error = "option " + a + " needs a source (a disc image or a device)";
                 return false;
             }
+            if (argv[i + 1][0] == '\0') {
+                error = "option " + a + " needs a source (a disc image or a device), not an empty name";
+                return false;
+            }
             if (a == "--cd") r.cd_sources.push_back(argv[++i]);
             else r.disc_info = argv[++i];
         } else if (a.rfind("--", 0) == 0) {
