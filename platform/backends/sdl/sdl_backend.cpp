@@ -13,6 +13,7 @@
 #include "platform/backends/sdl/file_chooser.h"
 #include "platform/backends/sdl/sdl_audio.h"
 #include "platform/backends/sdl/sdl_picture.h"
+#include "platform/backends/sdl/window_icon.h"
 #include "platform/core/windows_table.h"
 
 namespace plat {
@@ -131,6 +132,13 @@ public:
             std::fprintf(stderr, "vornet: cannot create a window: %s\n", SDL_GetError());
             return;
         }
+        // Every window of the program carries the program's icon, for the task bar and the
+        // window switcher.
+        if (!icon_tried_) {
+            icon_ = load_window_icon();
+            icon_tried_ = true;
+        }
+        if (icon_) SDL_SetWindowIcon(sw, icon_.get());
         NativeWindow& n = windows_[v.hwnd];
         n.window.reset(sw);
         n.view = v;
@@ -416,6 +424,8 @@ private:
     std::map<Uint32, win::HWND> by_id_;
     Uint32 wake_event_ = 0;
     CursorPtr arrow_, wait_;
+    SurfacePtr icon_;
+    bool icon_tried_ = false;
     FrameMetrics metrics_;
     bool metrics_known_ = false;
 };
