@@ -63,14 +63,12 @@ bool ProbeDriver(HWND hWnd, const char* key) {
     if (wsprintf(MCI_Command, "open %s alias mcidrv ", key) < 0) return false;
     const MCIERROR opened = mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
     OutputDebugString(MCI_Command);
-    wsprintf(MCI_Command, "info mcidrv product");
-    mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCIQuiet(hWnd, "info mcidrv product");
     return opened == 0 && IsAcceptedProduct(MCI_Reply);
 }
 
 void SendCloseDriver(HWND hWnd) {
-    wsprintf(MCI_Command, "close mcidrv ");
-    mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCIQuiet(hWnd, "close mcidrv ");
 }
 
 // The value of one of our driver keys: the driver file in `directory` (which ends in a

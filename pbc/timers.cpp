@@ -61,8 +61,7 @@ void SelectionTimeOut(HWND hWnd) {
     const uint16_t r = static_cast<uint16_t>(static_cast<uint16_t>(RandomNumber()) % PSD.item_num);
     TRACE("rand_select= %d \n", r);
     if (Is_Playing == 1 || Is_Paused == 1) {
-        wsprintf(MCI_Command, "stop mcidrv ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCI(hWnd, "stop mcidrv ");
         Is_Playing = 0;
         Is_Paused = 0;
     }
@@ -84,8 +83,7 @@ void WaitBeforeGoingRound(HWND hWnd, FARPROC procedure) {
 void TimerProcAutoPause(HWND hWnd, UINT, UINT, DWORD) {
     if (CountDown()) return;
     KillTimer(hWnd, Timer_VCD20);
-    wsprintf(MCI_Command, "resume mcidrv notify ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "resume mcidrv notify ");
     Is_Paused = 0;
     Is_Playing = 1;
 }

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/state.h"
 #include "disc/disc.h"
+#include "commands/commands.h"
 #include "media/media.h"
 #include "pbc/pbc.h"
 #include "platform/audio_out.h"
