@@ -17,14 +17,26 @@
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/cdrom.h"
 #include "platform/desktop/program_files.h"
+#include "platform/text_safety.h"
 #include "platform/trace.h"
 
 #ifndef VORNET_VERSION
 #error "the build gives the version (project(VERSION) in CMakeLists.txt)"
 #endif
-#include "platform/text_safety.h"
 
 namespace {
+
+// A file named on the command line that cannot be read is told in one line, with the reason; the
+// player then starts without it, as it does for a disc source that cannot be opened.
+void ReportUnplayableFile(const LaunchRequest& request) {
+    if (request.words.empty()) return;
+    const std::string& name = request.words[0];
+    if (strcasecmp(name.c_str(), "VIDEOCD") == 0 || strcasecmp(name.c_str(), "VIDEOCD1") == 0) return;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return;  // a disc path
+    const std::string reason = plat::unreadable_file_reason(name);
+    if (!reason.empty())
+        std::fprintf(stderr, "vornet: cannot play %s: %s\n", plat::printable(name).c_str(), reason.c_str());
+}
 
 // An installed program finds its driver files and hinttext.txt in its data directory: first the
 // one beside its bin folder (so an installed tree can be moved), then the one it was built for.
@@ -40,18 +52,6 @@ void FindProgramFiles() {
 #endif
     const std::string module = plat::program_module_path(exe, data_dirs);
     if (module != exe) plat::set_module_path(module);
-}
-
-// A file named on the command line that cannot be read is told in one line, with the reason; the
-// player then starts without it, as it does for a disc source that cannot be opened.
-void ReportUnplayableFile(const LaunchRequest& request) {
-    if (request.words.empty()) return;
-    const std::string& name = request.words[0];
-    if (strcasecmp(name.c_str(), "VIDEOCD") == 0 || strcasecmp(name.c_str(), "VIDEOCD1") == 0) return;
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return;  // a disc path
-    const std::string reason = plat::unreadable_file_reason(name);
-    if (!reason.empty())
-        std::fprintf(stderr, "vornet: cannot play %s: %s\n", plat::printable(name).c_str(), reason.c_str());
 }
 
 }  // namespace
