@@ -1,5 +1,6 @@
 #include "app/media_keys.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -81,7 +82,11 @@ public:
             s.title = AlbumName() + " track " + std::to_string(Current_Track);
             s.track_id = "/org/vornet/track/" + std::to_string(Current_Track < 0 ? 0 : Current_Track);
         } else {
-            s.title = FileName(Current_File);
+            // The driver names the file it holds, however it was opened.
+            char reply[256] = "";
+            if (mciSendString("info mcidrv file", reply, sizeof reply, 0) != 0 || !reply[0])
+                std::snprintf(reply, sizeof reply, "%s", Current_File);
+            s.title = FileName(reply);
             s.track_id = "/org/vornet/file";
         }
         if (CanSeek()) s.length_us = static_cast<int64_t>(Video_Length_ms) * 1000;
