@@ -35,6 +35,8 @@ const char* LaunchHelpText() {
            "Options:\n"
            "  --cd SOURCE             make a disc image or a device path a CD drive (repeatable)\n"
            "  --disc-info SOURCE      print what a disc holds, as JSON, and exit\n"
+           "  --pbc-map SOURCE OUT    draw the map of the disc's menus and lists into OUT\n"
+           "                          (.svg .png .pdf or .dot), and exit\n"
            "  --help                  show this text\n"
            "  --version               show the version\n"
            "\n"
@@ -59,6 +61,13 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
             }
             if (a == "--cd") r.cd_sources.push_back(argv[++i]);
             else r.disc_info = argv[++i];
+        } else if (a == "--pbc-map") {
+            if (i + 2 >= argc) {
+                error = "option --pbc-map needs a source (a disc image or a device) and the picture to write";
+                return false;
+            }
+            r.pbc_map_source = argv[++i];
+            r.pbc_map_out = argv[++i];
         } else if (a.rfind("--", 0) == 0) {
             error = "unknown option " + a;
             return false;

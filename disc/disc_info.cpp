@@ -61,8 +61,9 @@ bool Exists(char letter, const char* path) {
     return stat(name, &status) == 0;
 }
 
-// Why the disc in `drive` was not accepted, checked in the order of the catalogue's tests.
-std::string RejectReason(uint8_t drive) {
+}  // namespace
+
+std::string DiscRejectReason(uint8_t drive) {
     const char letter = static_cast<char>('A' + drive);
     if (!Is_WinNT && !plat::drive_skips_raw_test(drive)) {
         const int32_t check = CheckVCDDisc(drive);
@@ -99,6 +100,8 @@ std::string RejectReason(uint8_t drive) {
     wsprintf(type, "0x%02X", head[0]);
     return std::string("the first list of \\VCD\\PSD.VCD does not decode (type ") + type + ")";
 }
+
+namespace {
 
 struct Walk {
     std::vector<std::string> lists;
@@ -188,7 +191,7 @@ int RunDiscInfo(const char* source) {
     const uint8_t drive = static_cast<uint8_t>(mounted.drive);
     char album[17];
     if (!FindVCDDrive(drive, album)) {
-        const std::string why = RejectReason(drive);
+        const std::string why = DiscRejectReason(drive);
         std::fprintf(stderr, "vornet: %s: %s\n", source, why.c_str());
         ExitDiscAccess();
         return 2;

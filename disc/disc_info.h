@@ -1,7 +1,13 @@
 // vornet --disc-info SOURCE: what a disc holds, as the player reads it, in one JSON object.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 // Mounts SOURCE (an image or a device), runs the catalogue search on it and prints the JSON
 // on standard output. Returns the exit code: 0 the disc was accepted, 2 it was not (with a
 // one-line reason on standard error), 1 a bad argument or a source that cannot be mounted.
 int RunDiscInfo(const char* source);
+
+// Why the disc in `drive` was not accepted, checked in the order of the catalogue's tests.
+std::string DiscRejectReason(uint8_t drive);

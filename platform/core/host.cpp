@@ -4,6 +4,7 @@
 
 #include "platform/audio_out.h"
 #include "platform/core/windows_table.h"
+#include "platform/overlay.h"
 #include "platform/host.h"
 
 namespace plat {
@@ -32,7 +33,7 @@ void present_picture(win::HWND hwnd, const std::uint32_t* pixels, int width, int
         }
     }
     w->invalid = false;  // the picture covers the client area
-    if (w->show != ShowState::hidden) backend().present(hwnd, fb);
+    if (w->show != ShowState::hidden) present_with_overlay(hwnd, fb);
 }
 
 bool read_client_pixels(win::HWND hwnd, std::vector<std::uint32_t>& pixels, int& width, int& height) {

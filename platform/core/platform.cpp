@@ -9,6 +9,7 @@
 #include "platform/devices/devices.h"
 #include "platform/dialog.h"
 #include "platform/mci_device.h"
+#include "platform/overlay.h"
 #include "platform/resources.h"
 
 namespace plat {
@@ -53,6 +54,7 @@ void reset_platform() {
     reset_gdi();
     reset_input();
     reset_kernel();
+    set_overlay_provider(nullptr);
 }
 
 }  // namespace plat

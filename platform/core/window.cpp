@@ -7,6 +7,7 @@
 
 #include "platform/core/messages.h"
 #include "platform/core/windows_table.h"
+#include "platform/overlay.h"
 
 namespace plat {
 namespace {
@@ -176,7 +177,7 @@ void present_dirty_windows() {
     for (auto& [h, w] : tables().windows) {
         if (w->dirty) {
             w->dirty = false;
-            if (w->show != ShowState::hidden) backend().present(h, w->fb);
+            if (w->show != ShowState::hidden) present_with_overlay(h, w->fb);
         }
     }
 }
