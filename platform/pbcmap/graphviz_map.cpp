@@ -127,6 +127,11 @@ void style_node(Agraph_t* g, Agnode_t* n, const Node& node, const std::string& i
             set(n, "style", "filled");
             set(n, "fillcolor", "#d9d9d9");
             set(n, "label", plain_text(node.heading) + "\\nend");
+            if (node.unreached) {
+                set(n, "style", "filled,dashed");
+                set(n, "color", "#c0392b");
+                set(n, "tooltip", "in the list table; no walk from the first list reaches it");
+            }
             break;
         case NodeKind::broken:
             set(n, "shape", "octagon");
