@@ -67,6 +67,7 @@ LRESULT ProcessKeyboardInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
         case '=': CommandVolumeUp(panel); break;
         case '-':
         case '_': CommandVolumeDown(panel); break;
+        case 'A': CommandSelectionAreas(panel); break;
         case 'B':
             if (pbc) CommandFBPBC(panel, 0);
             else CommandFB(panel, 0);

@@ -82,6 +82,7 @@ public:
         SDL_StartTextInput();
         arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
         wait_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
+        hand_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
         return true;
     }
 
@@ -89,6 +90,7 @@ public:
         windows_.clear();
         arrow_.reset();
         wait_.reset();
+        hand_.reset();
         SDL_Quit();
     }
 
@@ -175,7 +177,7 @@ public:
     }
 
     void set_cursor(CursorKind k) override {
-        SDL_Cursor* c = k == CursorKind::wait ? wait_.get() : arrow_.get();
+        SDL_Cursor* c = k == CursorKind::wait ? wait_.get() : k == CursorKind::hand ? hand_.get() : arrow_.get();
         if (c) SDL_SetCursor(c);
     }
 
@@ -405,7 +407,7 @@ private:
     std::map<win::HWND, NativeWindow> windows_;
     std::map<Uint32, win::HWND> by_id_;
     Uint32 wake_event_ = 0;
-    CursorPtr arrow_, wait_;
+    CursorPtr arrow_, wait_, hand_;
     FrameMetrics metrics_;
     bool metrics_known_ = false;
 };
