@@ -42,6 +42,9 @@ DWORD CloseDriver(HWND hWnd) {
     File_Loaded = 0;
     CDDA_Opened = 0;
     if (PBC_Active == 1) {
+        // The walk ends with its disc: no wait or typed number may step into a closed disc.
+        KillTimer(hWND_panel, Timer_VCD20);
+        KillTimer(hWND_panel, TIMER_NUMBER);
         ResetVCDInfo();
         PBC_Active = 0;
     }

@@ -23,7 +23,9 @@ std::string lower(std::string s) {
 }
 
 struct OpenDevice {
-    std::unique_ptr<MciDevice> device;
+    // Shared with a command that runs: a box inside a command runs the message loop, and what it
+    // dispatches may close this very device; it then lives on until its command returns.
+    std::shared_ptr<MciDevice> device;
     int id = 0;
 };
 
@@ -237,7 +239,7 @@ MCIERROR mciSendString(const char* command, char* reply, UINT reply_length, HWND
     cmd.wait = wait;
     cmd.callback = hwndCallback;
     cmd.text = command;
-    plat::MciDevice* device = it->second.device.get();
+    const std::shared_ptr<plat::MciDevice> device = it->second.device;
     const int id = it->second.id;
     MCIERROR e = device->command(cmd, answer);
     if (e) {

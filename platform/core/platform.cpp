@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/core/gdi_objects.h"
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
 #include "platform/devices/devices.h"
 #include "platform/dialog.h"
@@ -53,6 +54,7 @@ void reset_platform() {
     reset_messages();
     reset_gdi();
     reset_input();
+    reset_modal();
     reset_kernel();
     set_overlay_provider(nullptr);
 }

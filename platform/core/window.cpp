@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
 #include "platform/overlay.h"
 
@@ -73,6 +74,7 @@ void apply_position(Window& w, win::WINDOWPOS wp, bool tell_backend) {
         z.erase(std::remove(z.begin(), z.end(), w.hwnd), z.end());
         z.insert(z.begin(), w.hwnd);
         if (tell_backend) backend().window_raised(w.hwnd);
+        if (input_refused(w.hwnd)) raise_modal_boxes();
     }
     if (tell_backend) notify_backend_changed(w);
     if (resized) {
@@ -94,6 +96,11 @@ void set_rect_through_proc(Window& w, const win::RECT& r, win::UINT extra_flags,
 
 void activate(win::HWND hwnd) {
     auto& t = tables();
+    // While a modal box is up it keeps the activation: a window behind it gives it back.
+    if (hwnd && input_refused(hwnd) && top_modal_box() && find_window(top_modal_box())) {
+        hwnd = top_modal_box();
+        raise_modal_boxes();
+    }
     if (t.active == hwnd) return;
     win::HWND old = t.active;
     t.active = hwnd;
@@ -552,6 +559,7 @@ BOOL BringWindowToTop(HWND hWnd) {
     z.erase(std::remove(z.begin(), z.end(), hWnd), z.end());
     z.insert(z.begin(), hWnd);
     plat::backend().window_raised(hWnd);
+    if (plat::input_refused(hWnd)) plat::raise_modal_boxes();
     return TRUE;
 }
 
@@ -560,6 +568,7 @@ HWND SetActiveWindow(HWND hWnd) {
     if (find_window(hWnd)) {
         plat::activate(hWnd);
         plat::backend().window_raised(hWnd);
+        if (plat::input_refused(hWnd)) plat::raise_modal_boxes();
     }
     return old;
 }
