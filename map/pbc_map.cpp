@@ -21,6 +21,9 @@ using plat::pbcmap::NodeKind;
 namespace {
 
 constexpr LONG kLotBytes = 32768;  // 2 reserved bytes, then one offset per list id
+// A map with more lists than this cannot be read on a screen, and the layout of a broken list
+// table of 32767 entries would take minutes: the map then shows the first ones and says so.
+constexpr std::size_t kMostLists = 1000;
 
 // One list as read, with the tables the reader filled for it.
 struct ReadList {
@@ -221,7 +224,7 @@ plat::pbcmap::Graph BuildPBCMap() {
     auto walk = [&](uint16_t start, bool first_walk) {
         std::deque<uint16_t> queue;
         if (seen.insert(start).second) queue.push_back(start);
-        while (!queue.empty()) {
+        while (!queue.empty() && lists.size() < kMostLists) {
             const uint16_t offset = queue.front();
             queue.pop_front();
             if (first_walk) from_first.insert(offset);
@@ -232,6 +235,7 @@ plat::pbcmap::Graph BuildPBCMap() {
     };
     walk(0, true);
     for (uint16_t offset : ListTable()) walk(offset, false);
+    if (lists.size() >= kMostLists) graph.title += "  (the first " + std::to_string(kMostLists) + " lists only)";
 
     std::map<uint16_t, std::string> items;
     for (const ReadList& l : lists) {

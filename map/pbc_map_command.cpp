@@ -6,6 +6,7 @@
 #include "disc/disc_info.h"
 #include "map/pbc_map.h"
 #include "platform/cdrom.h"
+#include "platform/text_safety.h"
 
 int RunPBCMap(const char* source, const char* out) {
     if (!source || !*source || !out || !*out) {
@@ -13,7 +14,8 @@ int RunPBCMap(const char* source, const char* out) {
         return 1;
     }
     if (plat::pbcmap::format_for_path(out).empty()) {
-        std::fprintf(stderr, "vornet: %s: cannot tell the picture's format (use .svg, .png, .pdf or .dot)\n", out);
+        std::fprintf(stderr, "vornet: %s: cannot tell the picture's format (use .svg, .png, .pdf or .dot)\n",
+                     plat::printable(out).c_str());
         return 1;
     }
     const plat::MountResult mounted = plat::mount_source(source);
@@ -26,7 +28,7 @@ int RunPBCMap(const char* source, const char* out) {
     char album[17];
     if (!FindVCDDrive(drive, album)) {
         const std::string why = DiscRejectReason(drive);
-        std::fprintf(stderr, "vornet: %s: %s\n", source, why.c_str());
+        std::fprintf(stderr, "vornet: %s: %s\n", plat::printable(source).c_str(), why.c_str());
         ExitDiscAccess();
         return 2;
     }
@@ -35,7 +37,7 @@ int RunPBCMap(const char* source, const char* out) {
     const bool written = plat::pbcmap::write_map(graph, out, error);  // thumbnails read the disc
     ExitDiscAccess();
     if (!written) {
-        std::fprintf(stderr, "vornet: %s\n", error.c_str());
+        std::fprintf(stderr, "vornet: %s\n", plat::printable(error).c_str());
         return 1;
     }
     return 0;

@@ -96,12 +96,20 @@ std::string base64(const std::vector<std::uint8_t>& data) {
     return out;
 }
 
-// A plain (not HTML) label: Graphviz reads backslashes in it as escapes.
+// A plain (not HTML) label: Graphviz reads backslashes in it as escapes and the text as UTF-8;
+// the bytes of a disc are Latin-1.
 std::string plain_text(const std::string& text) {
     std::string out;
-    for (const char c : text) {
+    for (const unsigned char c : text) {
         if (c == '\\' || c == '"') out += '\\';
-        out += c;
+        if (c < 0x20) {
+            out += ' ';
+        } else if (c >= 0x80) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(c);
+        }
     }
     return out;
 }
