@@ -49,7 +49,11 @@ public:
     ScratchFolder() {
         std::error_code ec;
         std::string pattern = (fs::temp_directory_path(ec) / "vornet-map-XXXXXX").string();
-        if (ec) pattern = "/tmp/vornet-map-XXXXXX";
+        // The path is written into Graphviz's output and found there again: it must read the
+        // same in every format, so it holds no character that any of them escapes.
+        const bool plain = pattern.find_first_not_of(
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-") == std::string::npos;
+        if (ec || !plain) pattern = "/tmp/vornet-map-XXXXXX";
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~ScratchFolder() {

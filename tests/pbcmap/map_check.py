@@ -97,6 +97,7 @@ def check_disc(vornet, cue, tmp):
     if r.returncode:
         return None
     nodes, edges = read_map(svg)
+    check('vornet-map-' not in open(svg).read(), '%s: the SVG names a temporary file' % disc)
     info = json.loads(subprocess.run([vornet, '--disc-info', cue], stdout=subprocess.PIPE, text=True,
                                      check=True).stdout)
     for offset in vcd_info_offsets(cue, info['psd_file']):
