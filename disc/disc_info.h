@@ -9,5 +9,6 @@
 // one-line reason on standard error), 1 a bad argument or a source that cannot be mounted.
 int RunDiscInfo(const char* source);
 
-// Why the disc in `drive` was not accepted, checked in the order of the catalogue's tests.
-std::string DiscRejectReason(uint8_t drive);
+// Why the disc in `drive` (a Video CD or a Super Video CD, or not one at all) has no playback
+// control that the catalogue takes, checked in the order of the catalogue's tests.
+std::string NoPlaybackControlReason(uint8_t drive);

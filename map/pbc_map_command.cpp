@@ -27,7 +27,7 @@ int RunPBCMap(const char* source, const char* out) {
     const uint8_t drive = static_cast<uint8_t>(mounted.drive);
     char album[17];
     if (!FindVCDDrive(drive, album)) {
-        const std::string why = DiscRejectReason(drive);
+        const std::string why = NoPlaybackControlReason(drive);
         std::fprintf(stderr, "vornet: %s: %s\n", plat::printable(source).c_str(), why.c_str());
         ExitDiscAccess();
         return 2;

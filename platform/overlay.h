@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/host.h"
 #include "platform/win.h"
 
 namespace plat {
@@ -30,12 +31,16 @@ OverlayProvider overlay_provider();
 void refresh_overlay(win::HWND hwnd);
 
 // Hands a window's client area to the backend, with the overlay when a provider gives boxes.
-// Every showing of a window goes through here.
+// Every showing of a window from its framebuffer goes through here.
 void present_with_overlay(win::HWND hwnd, const Framebuffer& fb);
+// The overlay straight onto the screen's pixels of a window, after a picture was converted
+// into them (the framebuffer, and so every capture, stays without it).
+void draw_overlay_on_screen(win::HWND hwnd, const PictureTarget& screen);
 
-// Draws the boxes over a framebuffer, scaled to its size: outlines two pixels wide, each
-// label on a dark plate inside its box's upper-left corner.
+// Draws the boxes over a picture, scaled to its size: outlines two pixels wide, each label on
+// a dark plate inside its box's upper-left corner.
 void draw_overlay_boxes(Framebuffer& fb, const std::vector<OverlayBox>& boxes);
+void draw_overlay_boxes(const PictureTarget& target, const std::vector<OverlayBox>& boxes);
 
 // Where a box lies on a picture of that size, in pixels (inclusive corners).
 win::RECT overlay_box_rect(const OverlayBox& box, int width, int height);

@@ -9,6 +9,7 @@
 // call (the MPEG driver's workers report through it).
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -534,6 +535,8 @@ int wsprintf(char* buffer, std::size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)))
 #endif
     ;
+// The same over an argument list (for routines that format on behalf of their callers).
+int wvsprintf(char* buffer, std::size_t capacity, const char* format, std::va_list args);
 // The player's 256-character buffers, with the format checked by the compiler.
 int wsprintf(char (&buffer)[256], const char* format, ...)
 #if defined(__GNUC__)

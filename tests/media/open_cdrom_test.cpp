@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/state.h"
+#include "commands/commands.h"
 #include "media/media.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/core/messages.h"
@@ -139,6 +140,28 @@ TEST_F(OpenCDROM, ADiscWithPlaybackControlIsSearchedTwiceAndStartsItsFirstList) 
     EXPECT_EQ(PBC_Active, 1);
     EXPECT_EQ(VCD_Drive, 'D');
     EXPECT_EQ(headless::cursor(), plat::CursorKind::arrow);
+}
+
+// The same command from an input that is no button and no key (RunCommand): the disc is
+// handed to the playback-control form of the command all the same, and with Ctrl it opens whole.
+TEST_F(OpenCDROM, RunCommandOpensADiscInTheModeItFindsAndCtrlOpensItWhole) {
+    insert_vcd20();
+    RunCommand(BTN_OPEN_CDROM, panel);
+    EXPECT_EQ(trace().rfind("BN_CDROM (WndProcVCD)\n"
+                            "  BN_CDROM (WndProcVCD) check is VCD20 call WndProcVCD20\n"
+                            "BN_CDROM2.0 (WndProcVCD20)\n",
+                            0),
+              0u)
+        << trace();
+    EXPECT_EQ(PBC_Active, 1);
+    EXPECT_EQ(File_Loaded, 1);
+    EXPECT_EQ(Is_Playing, 1);
+
+    clear_trace();
+    RunCommand(BTN_OPEN_CDROM, panel, win::MK_CONTROL);
+    EXPECT_EQ(trace().rfind("BN_CDROM+Ctrl (WndProcVCD20)\nBN_CDROM1.0+Ctrl (WndProcVCD)\n", 0), 0u) << trace();
+    EXPECT_EQ(PBC_Active, 0);
+    EXPECT_EQ(Disc_Opened, 1);
 }
 
 TEST_F(OpenCDROM, TheCatalogueJustReadSurvivesTheCloseOfTheFileBefore) {

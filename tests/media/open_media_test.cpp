@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/state.h"
+#include "commands/commands.h"
 #include "media/media.h"
 #include "platform/backends/headless/headless.h"
 #include "tests/media/media_fixture.h"

@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/state.h"
+#include "commands/commands.h"
 #include "media/media.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/mci_device.h"
