@@ -186,7 +186,9 @@ Node NodeOf(const ReadList& l, std::map<uint16_t, std::string>& items) {
 // Offsets of the list table, in list-id order, without the unused ones.
 std::vector<uint16_t> ListTable() {
     std::vector<uint16_t> offsets;
-    const char* name = PSD_Extended ? "%c:\\EXT\\LOT_X.VCD" : "%c:\\VCD\\LOT.VCD";
+    const char* name = Disc_Is_SVCD   ? "%c:\\SVCD\\LOT.SVD"
+                       : PSD_Extended ? "%c:\\EXT\\LOT_X.VCD"
+                                      : "%c:\\VCD\\LOT.VCD";
     char path[32];
     wsprintf(path, name, VCD_Drive);
     HMMIO file = mmioOpen(path, nullptr, MMIO_READ);
@@ -215,7 +217,8 @@ std::string ListNodeName(uint16_t offset) {
 
 plat::pbcmap::Graph BuildPBCMap() {
     plat::pbcmap::Graph graph;
-    graph.title = std::string(Album_ID) + "  (" + (PSD_Extended ? "\\EXT\\PSD_X.VCD" : "\\VCD\\PSD.VCD") + ")";
+    graph.title = std::string(Album_ID) + "  (" +
+                  (Disc_Is_SVCD ? "\\SVCD\\PSD.SVD" : PSD_Extended ? "\\EXT\\PSD_X.VCD" : "\\VCD\\PSD.VCD") + ")";
 
     std::vector<ReadList> lists;
     std::set<uint16_t> seen;

@@ -138,7 +138,7 @@ def follows(edges, start, label):
 def main():
     vornet, fixtures, own = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as tmp:
-        for disc in ['demo', 'cdda', 'loops', 'autopause', 'psdx_broken']:
+        for disc in ['demo', 'cdda', 'loops', 'autopause', 'psdx_broken', 'svcd_menu']:
             check_disc(vornet, os.path.join(fixtures, disc + '.cue'), tmp)
 
         # Loops: the demo's play lists go round by next; the loops disc links lists to themselves.
@@ -183,6 +183,7 @@ def main():
 
         # Exit codes as --disc-info's, and nothing written on failure.
         for cue, out, code in ((os.path.join(fixtures, 'vcd11.cue'), 'x.svg', 2),
+                               (os.path.join(fixtures, 'svcd.cue'), 'x.svg', 2),
                                (os.path.join(fixtures, 'psd_broken.cue'), 'x.svg', 2),
                                (os.path.join(fixtures, 'no-such-disc.cue'), 'x.svg', 1),
                                (demo, 'x.jpg', 1),
