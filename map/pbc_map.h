@@ -17,7 +17,7 @@ std::string ListNodeName(uint16_t offset);
 // their own, marked as broken.
 plat::pbcmap::Graph BuildPBCMap();
 
-// `vornet --pbc-map SOURCE OUT`. The exit code is --disc-info's: 0 the map was written, 2 the
-// disc has no playback control the player accepts (with a one-line reason on standard error),
-// 1 a bad argument, a source that cannot be mounted or a map that cannot be written.
+// `vornet --pbc-map SOURCE OUT`. The exit code: 0 the map was written, 2 the disc has no
+// playback control the player takes (with a one-line reason on standard error), 1 a bad
+// argument, a source that cannot be mounted or a map that cannot be written.
 int RunPBCMap(const char* source, const char* out);
