@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
 #include "platform/win.h"
 
 using win::BOOL;
@@ -18,6 +19,9 @@ using win::WPARAM;
 // Entry point: the result is the wParam of the WM_QUIT that ended the loop.
 int WinMain(win::HINSTANCE hInstance, win::HINSTANCE hPrevInstance, const char* lpCmdLine, int nCmdShow);
 void InitVideoWindowClass(HWND hWnd);
+// The panel's place while it still exists: a close by the window manager destroys it before
+// the loop ends, and this is then the position saved.
+void KeepPanelPosition(HWND hWnd);
 
 // The command line, once at start-up: makes the program directory current, checks the MPEG
 // driver set-up, then plays the Video CD ("VIDEOCD", "VIDEOCD1") or the file the first word names.
@@ -37,9 +41,6 @@ void SetStartDirectory(const char* directory);
 LRESULT WndProcVCD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Keys, in the panel and in the video window.
-LRESULT ProcessKeyboardInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-void AddNumberKey(HWND hWnd, char digit);
 
 // The video window.
 LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -47,3 +48,5 @@ void SwitchActiveWindow(char which);
 int16_t GetVideoSizeMode();
 int16_t NextVideoSizeMode(int16_t mode);
 void SetVideoSizeMode(int16_t mode, BOOL centre);
+// Esc: a maximised or full-screen video window back to its normal size, centred.
+void LeaveBigVideoSize();

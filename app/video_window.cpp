@@ -79,9 +79,18 @@ LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 SetVideoSizeMode(1, TRUE);
             }
             return 0;
-        case WM_MOUSEMOVE: return 0;
+        case WM_MOUSEMOVE:
+            SelectionAreaCursor(hWnd, ClientX(lParam), ClientY(lParam));
+            return 0;
         default: return DefWindowProc(hWnd, message, wParam, lParam);
     }
+}
+
+void LeaveBigVideoSize() {
+    if (!IsZoomed(hWND_video)) return;
+    if ((static_cast<DWORD>(GetWindowLong(hWND_video, GWL_STYLE)) & (WS_POPUP | WS_BORDER | WS_SYSMENU)) == 0) return;
+    SetWindowLong(hWND_video, GWL_STYLE, kNormalStyle);
+    SetVideoSizeMode(1, TRUE);
 }
 
 void SwitchActiveWindow(char which) {

@@ -20,12 +20,9 @@ void ForgetNumber() {
 // The seek of a disc without playback control to the start of the typed track.
 void JumpToTrack(HWND hWnd) {
     const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
-    wsprintf(MCI_Command, "set mcidrv time format tmsf ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    wsprintf(MCI_Command, "seek mcidrv to %s ", Number_Keys);
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    wsprintf(MCI_Command, "set mcidrv time format ms ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "set mcidrv time format tmsf ");
+    SendMCI(hWnd, "seek mcidrv to %s ", Number_Keys);
+    SendMCI(hWnd, "set mcidrv time format ms ");
     SetCursor(old_cursor);
 }
 

@@ -1,6 +1,7 @@
 // Input from the backend, turned into the messages a Windows program expects.
 #include "platform/backend.h"
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
 
 namespace plat {
@@ -8,6 +9,7 @@ namespace {
 
 struct Buttons {
     bool left = false, right = false, middle = false;
+    win::HWND moved_over = 0;  // the window the pointer last moved in
 };
 Buttons& buttons() {
     static Buttons b;
@@ -102,11 +104,24 @@ void input_mouse(win::HWND hwnd, MouseKind kind, int client_x, int client_y, boo
         case MouseKind::middle_up: msg = win::WM_MBUTTONUP; break;
         case MouseKind::caption_double_click: msg = win::WM_NCLBUTTONDBLCLK; break;
     }
+    // The hand a window shows over a place that a click selects stays with that window: the
+    // pointer that moves on into another one gets the arrow back.
+    if (kind == MouseKind::move) {
+        if (b.moved_over != target && win::GetCursor() == (win::IDC_HAND & 0xFFFF))
+            win::SetCursor(win::LoadCursor(0, win::IDC_ARROW));
+        b.moved_over = target;
+    }
     post_message(target, msg, key_state_word(shift, ctrl), win::MAKELPARAM(x, y));
 }
 
 void input_close(win::HWND hwnd) {
-    if (find_window(hwnd)) post_message(hwnd, win::WM_CLOSE, 0, 0);
+    if (!find_window(hwnd)) return;
+    // A window behind a modal box is not closed from the outside; the box comes to the front.
+    if (input_refused(hwnd)) {
+        raise_modal_boxes();
+        return;
+    }
+    post_message(hwnd, win::WM_CLOSE, 0, 0);
 }
 void input_moved(win::HWND hwnd, int x, int y) { window_moved_by_user(hwnd, x, y); }
 void input_resized(win::HWND hwnd, int w, int h) { window_resized_by_user(hwnd, w, h); }

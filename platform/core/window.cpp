@@ -6,7 +6,9 @@
 #include <strings.h>
 
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
+#include "platform/overlay.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -67,6 +69,7 @@ void apply_position(Window& w, win::WINDOWPOS wp, bool tell_backend) {
         z.erase(std::remove(z.begin(), z.end(), w.hwnd), z.end());
         z.insert(z.begin(), w.hwnd);
         if (tell_backend) backend().window_raised(w.hwnd);
+        if (input_refused(w.hwnd)) raise_modal_boxes();
     }
     if (tell_backend) notify_backend_changed(w);
     if (resized) {
@@ -88,6 +91,11 @@ void set_rect_through_proc(Window& w, const win::RECT& r, win::UINT extra_flags,
 
 void activate(win::HWND hwnd) {
     auto& t = tables();
+    // While a modal box is up it keeps the activation: a window behind it gives it back.
+    if (hwnd && input_refused(hwnd) && top_modal_box() && find_window(top_modal_box())) {
+        hwnd = top_modal_box();
+        raise_modal_boxes();
+    }
     if (t.active == hwnd) return;
     win::HWND old = t.active;
     t.active = hwnd;
@@ -172,7 +180,7 @@ void present_dirty_windows() {
         if (w->dirty) {
             w->dirty = false;
             bring_picture_to_framebuffer(*w);
-            if (w->show != ShowState::hidden) backend().present(h, w->fb);
+            if (w->show != ShowState::hidden) present_with_overlay(h, w->fb);
         }
     }
 }
@@ -555,6 +563,7 @@ BOOL BringWindowToTop(HWND hWnd) {
     z.erase(std::remove(z.begin(), z.end(), hWnd), z.end());
     z.insert(z.begin(), hWnd);
     plat::backend().window_raised(hWnd);
+    if (plat::input_refused(hWnd)) plat::raise_modal_boxes();
     return TRUE;
 }
 
@@ -563,6 +572,7 @@ HWND SetActiveWindow(HWND hWnd) {
     if (find_window(hWnd)) {
         plat::activate(hWnd);
         plat::backend().window_raised(hWnd);
+        if (plat::input_refused(hWnd)) plat::raise_modal_boxes();
     }
     return old;
 }

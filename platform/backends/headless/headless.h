@@ -35,6 +35,7 @@ struct BoxRecord {
     std::string text;
     std::string caption;
     unsigned flags = 0;
+    std::size_t trace_at = 0;  // the length of the captured trace when the box came up
 };
 void script_box(const ScriptedBoxAnswer& answer);
 // With real boxes on, a box without a scripted answer is the platform's real modal box window.
@@ -51,5 +52,8 @@ std::optional<WindowView> view(win::HWND hwnd);
 CursorKind cursor();
 win::HWND capture();
 int presents(win::HWND hwnd);  // how often a window was presented
+// The pixels last presented for a window (what the screen shows: its client area with any
+// overlay drawn over it); null before the first.
+const Framebuffer* presented(win::HWND hwnd);
 
 }  // namespace plat::headless

@@ -12,7 +12,7 @@ namespace plat {
 
 namespace {
 
-using Entry = bool (*)(const FileChooserRequest*, void (*)(), std::string*);
+using Entry = bool (*)(const FileChooserRequest*, void (*)(), const std::function<bool()>*, std::string*);
 
 constexpr const char* kModule = "vornet-file-chooser.so";
 
@@ -47,11 +47,12 @@ Entry load_entry() {
 
 }  // namespace
 
-std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)()) {
+std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)(),
+                                           const std::function<bool()>& give_up) {
     static const Entry entry = load_entry();
     if (!entry) return std::nullopt;
     std::string chosen;
-    if (!entry(&request, pump, &chosen)) return std::nullopt;
+    if (!entry(&request, pump, &give_up, &chosen)) return std::nullopt;
     return chosen;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/devices/mpeg/demuxer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
@@ -22,9 +26,16 @@ bool is_mpeg_container(const char* name) {
 }
 
 // The first bytes of a native file, to tell a RIFF/CDXA copy of a Video CD file.
+// Only a regular file: a FIFO or a device would hold the player (and FFmpeg after it) for good.
 bool read_head(const std::string& path, std::uint8_t* head, std::size_t size, std::size_t& got) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct ::stat st {};
+    std::FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     got = std::fread(head, 1, size, f);
     std::fclose(f);
     return true;

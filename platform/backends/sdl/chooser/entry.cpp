@@ -6,8 +6,10 @@
 #include "platform/backends/sdl/file_chooser.h"
 
 extern "C" __attribute__((visibility("default"))) bool vornet_choose_file(const plat::FileChooserRequest* request,
-                                                                          void (*pump)(), std::string* chosen) {
-    std::optional<std::string> r = plat::choose_file_gtk(*request, pump);
+                                                                          void (*pump)(),
+                                                                          const std::function<bool()>* give_up,
+                                                                          std::string* chosen) {
+    std::optional<std::string> r = plat::choose_file_gtk(*request, pump, *give_up);
     if (r) *chosen = *r;
     return r.has_value();
 }
