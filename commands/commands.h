@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "pbc/pbc.h"
 #include "platform/win.h"
 
 // Command ids. The buttons carry the ids of the panel's hit test (0 = no button).
@@ -100,9 +101,8 @@ void PanelMouseMove(win::HWND hWnd, win::WPARAM wParam, win::LPARAM lParam);
 void PanelButtonDown(win::HWND hWnd, win::LPARAM lParam);
 void PanelButtonUp(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
-// Keys, in the panel and in the video window.
+// Keys, in the panel and in the video window (the digits go on to AddNumberKey, pbc/pbc.h).
 win::LRESULT ProcessKeyboardInput(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
-void AddNumberKey(win::HWND hWnd, char digit);
 
 // Opening a disc: the Open CDROM command (button 12, Ctrl+O) of each panel procedure, given the
 // input that invoked it, and the disc named on the command line.

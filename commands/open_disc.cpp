@@ -2,10 +2,11 @@
 // command line. A disc with playback control goes to the playback-control procedure (the input
 // that invoked the command is handed over to it), Ctrl or a disc without playback control to the
 // plain one, where the driver plays the whole disc.
-#include "app/state.h"
+#include "state/state.h"
 #include "commands/commands.h"
 #include "disc/catalog.h"
 #include "media/media.h"
+#include "media/video_window.h"
 #include "media/reply_number.h"
 #include "pbc/pbc.h"
 

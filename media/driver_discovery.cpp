@@ -3,7 +3,7 @@
 // directory are registered under two extra keys for as long as the player runs.
 #include <cstring>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "media/media.h"
 
 using namespace win;

@@ -45,8 +45,6 @@ int16_t DriveOfPath(const char* path);
 // Sends "where mcidrv source " and keeps the size in Source_Width / Source_Height (0 by 0 when
 // the reply holds no size); `source` (may be null) receives the rectangle. Returns the result.
 win::DWORD ReadVideoSource(win::HWND hWnd, win::RECT* source);
-// Makes the video window hWND_video, centred on the screen, its client area the source size.
-void CreateVideoWindow();
 
 // Writes a path into a command for the driver: in double quotes when it holds a blank. A path with
 // a double quote or a control character, or one that does not fit `capacity`, is refused (false)

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "disc/catalog.h"
 #include "media/media.h"
+#include "media/video_window.h"
 #include "media/reply_number.h"
 #include "pbc/pbc.h"
 
@@ -96,18 +96,6 @@ DWORD ReadVideoSource(HWND hWnd, RECT* source) {
     Source_Width = static_cast<int16_t>(right - left);
     Source_Height = static_cast<int16_t>(bottom - top);
     return result;
-}
-
-void CreateVideoWindow() {
-    const int x = (Screen_Width - Source_Width) / 2;
-    const int y = (Screen_Height - Source_Height) / 2;
-    const int width = Source_Width + 2 * Metric_CXFrame;
-    const int height = Source_Height + 2 * Metric_CYFrame + Metric_CYCaption - 1;
-    hWND_video = CreateWindow("Video CD Vornet", "Video CD Vornet",
-                              WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, x, y, width, height, 0, 0,
-                              hInst, nullptr);
-    ShowWindow(hWND_video, SW_SHOW);
-    UpdateWindow(hWND_video);
 }
 
 int16_t CommandOpenFile(HWND hWnd) {
