@@ -55,8 +55,6 @@ enum class CdStatus {
     bad_argument,     // a buffer too small, a count of zero, ...
 };
 
-// A short English text for the status ("no disc in the drive").
-const char* cd_status_text(CdStatus status);
 
 struct TrackRange {
     int first = 0;

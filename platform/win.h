@@ -235,7 +235,6 @@ struct WNDCLASS {
 
 // Registers a class; 0 when the name is taken (a second registration fails harmlessly).
 ATOM RegisterClass(const WNDCLASS* wc);
-BOOL UnregisterClass(const char* class_name, HINSTANCE hInstance);
 
 // Creates a window; WM_CREATE runs inside the call with a CREATESTRUCT whose lpCreateParams is
 // lpParam. A window procedure that returns -1 from WM_CREATE fails the creation (result 0).
@@ -302,8 +301,6 @@ BOOL BringWindowToTop(HWND hWnd);
 HWND SetActiveWindow(HWND hWnd);
 HWND GetActiveWindow();
 HWND SetFocus(HWND hWnd);
-HWND GetFocus();
-BOOL SetWindowText(HWND hWnd, const char* text);
 int GetWindowText(HWND hWnd, char* text, int nMaxCount);
 HWND SetCapture(HWND hWnd);
 void ReleaseCapture();
@@ -315,7 +312,6 @@ void ClientToScreen(HWND hWnd, POINT* pt);
 int16_t GetKeyState(int nVirtKey);
 
 void InvalidateRect(HWND hWnd, const RECT* rect, BOOL bErase);
-void ValidateRect(HWND hWnd, const RECT* rect);
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
@@ -354,7 +350,6 @@ constexpr UINT MB_ICONINFORMATION = 0x0040;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 int MessageBox(HWND hWndOwner, const char* text, const char* caption, UINT type);
-void MessageBeep(UINT type);
 
 // ---------------------------------------------------------------------------------------------
 // Dialogs from templates built into the program (RT_DIALOG). DialogBox runs a modal loop (timers
@@ -461,7 +456,6 @@ UINT RealizePalette(HDC hDC);
 
 constexpr int PS_SOLID = 0;
 HPEN CreatePen(int fnPenStyle, int nWidth, COLORREF crColor);
-HBRUSH CreateSolidBrush(COLORREF crColor);
 HGDIOBJ GetStockObject(int fnObject);
 HGDIOBJ SelectObject(HDC hDC, HGDIOBJ hgdiobj);  // returns the object it replaced
 BOOL DeleteObject(HGDIOBJ hObject);
@@ -473,7 +467,6 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 COLORREF SetBkColor(HDC hDC, COLORREF crColor);
 COLORREF SetTextColor(HDC hDC, COLORREF crColor);
-int SetBkMode(HDC hDC, int iBkMode);
 // Text in the default font (DejaVu Sans standing in for the system font); in OPAQUE mode (the
 // default) its cell is filled with the background colour first.
 BOOL TextOut(HDC hDC, int nXStart, int nYStart, const char* lpString, int cbString);

@@ -45,27 +45,6 @@ int device_slot(const Table& t, const std::string& path) {
 
 }  // namespace
 
-const char* cd_status_text(CdStatus status) {
-    switch (status) {
-        case CdStatus::ok: return "ok";
-        case CdStatus::bad_drive: return "no such drive letter";
-        case CdStatus::not_mounted: return "no disc source behind this drive letter";
-        case CdStatus::no_disc: return "no disc in the drive";
-        case CdStatus::bad_track: return "no such track on the disc";
-        case CdStatus::out_of_range: return "sector outside the disc";
-        case CdStatus::read_error: return "the sector cannot be read";
-        case CdStatus::no_raw_sectors: return "the image holds 2048-byte sectors only";
-        case CdStatus::not_found: return "no such file on the disc";
-        case CdStatus::not_a_file: return "the path names a directory";
-        case CdStatus::bad_path: return "not a disc path";
-        case CdStatus::bad_filesystem: return "no readable ISO 9660 file system on the disc";
-        case CdStatus::disc_changed: return "the disc has changed";
-        case CdStatus::tray_error: return "the tray cannot be moved";
-        case CdStatus::bad_argument: return "bad argument";
-    }
-    return "unknown error";
-}
-
 void Drive::forget_disc() {
     ++serial;
     root_known = false;
