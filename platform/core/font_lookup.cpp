@@ -17,18 +17,27 @@ struct PatternFree {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternFree>;
 
-std::string lookup(bool bold) {
-    if (!FcInit()) return "";
+struct ConfigFree {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+
+// Both weights in one pass over a configuration of our own, released after: the library's
+// default configuration would stay behind for the program's life.
+struct Faces {
+    std::string regular, bold;
+};
+
+std::string match(FcConfig* config, bool bold) {
     Pattern want(FcPatternCreate());
     if (!want) return "";
     FcPatternAddString(want.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamily));
     FcPatternAddInteger(want.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(want.get(), FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddBool(want.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, want.get(), FcMatchPattern);
+    FcConfigSubstitute(config, want.get(), FcMatchPattern);
     FcDefaultSubstitute(want.get());
     FcResult result = FcResultNoMatch;
-    Pattern got(FcFontMatch(nullptr, want.get(), &result));
+    Pattern got(FcFontMatch(config, want.get(), &result));
     if (!got || result != FcResultMatch) return "";
     FcChar8* family = nullptr;
     FcChar8* file = nullptr;
@@ -39,12 +48,17 @@ std::string lookup(bool bold) {
     return reinterpret_cast<const char*>(file);
 }
 
+Faces lookup() {
+    std::unique_ptr<FcConfig, ConfigFree> config(FcInitLoadConfigAndFonts());
+    if (!config) return {};
+    return {match(config.get(), false), match(config.get(), true)};
+}
+
 }  // namespace
 
 std::string find_font_file(bool bold) {
-    static const std::string regular = lookup(false);
-    static const std::string heavy = lookup(true);
-    return bold ? heavy : regular;
+    static const Faces faces = lookup();
+    return bold ? faces.bold : faces.regular;
 }
 
 }  // namespace plat
