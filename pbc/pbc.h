@@ -29,6 +29,11 @@ extern uint32_t Random_State;
 int16_t AccessPSD(win::HWND hWnd, int16_t mode, uint16_t offset);
 // Starts the current play item of PSD. 1 when it has no file on the disc, otherwise 0.
 int16_t GetFileInfo(win::HWND hWnd);
+// Whether the list at `offset` was entered less than a second ago: a step at once into it would
+// take the walk round lists that play nothing, as fast as the machine goes.
+bool WalkComesRoundAtOnce(uint16_t offset);
+// The step a procedure of Timer_VCD20 takes, a second from now instead of at once.
+void WaitBeforeGoingRound(win::HWND hWnd, win::FARPROC procedure);
 
 // The four procedures of Timer_VCD20; each counts Timer_VCD20_Counter down once a second.
 void TimerProcAccessItem(win::HWND hWnd, win::UINT msg, win::UINT id, win::DWORD time);
@@ -58,6 +63,17 @@ int16_t CommandReturn(win::HWND hWnd);
 int16_t CommandPreviousPBC(win::HWND hWnd);
 int16_t CommandNextPBC(win::HWND hWnd);
 int16_t CommandDefault(win::HWND hWnd);
+
+// The current menu's selection areas outlined over the picture, with their numbers and the
+// names of previous, next, return and default: switched on and off by the key A. While on,
+// the outlines follow the walk from list to list; they are drawn on the way to the screen, so
+// a capture of the picture never holds them.
+extern int16_t Selection_Areas_Shown;
+void CommandSelectionAreas(win::HWND hWnd);
+// Draws the outlines again after the current list changed (no new picture may follow).
+void SelectionAreasFollow();
+// The hand over a place of the video window that a click selects, the arrow elsewhere.
+void SelectionAreaCursor(win::HWND hWnd, int16_t x, int16_t y);
 
 // The state of this folder back to its load values (the random generator starts again).
 void ResetPBCState();

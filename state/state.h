@@ -20,7 +20,8 @@ struct ShellState {
     win::HPALETTE Panel_Palette = 0;  // the skin's palette
     int16_t Screen_Width = 0, Screen_Height = 0;
     int16_t Metric_CXFrame = 0, Metric_CYFrame = 0, Metric_CYCaption = 0, Metric_CYMenu = 0;
-    char Program_Directory[256] = {};
+    // As long as a Linux path may be: the player's driver files are found wherever it was installed.
+    char Program_Directory[4096] = {};
     int16_t Program_Drive = 0;        // 1 = A
     char Debug_Text[256] = {};        // every trace text is formatted here
     // The nine procedure instances made at the panel's creation, freed at exit.
@@ -97,7 +98,7 @@ VORNET_STATE_NAME(int16_t, Metric_CXFrame, Shell_State)
 VORNET_STATE_NAME(int16_t, Metric_CYFrame, Shell_State)
 VORNET_STATE_NAME(int16_t, Metric_CYCaption, Shell_State)
 VORNET_STATE_NAME(int16_t, Metric_CYMenu, Shell_State)
-VORNET_STATE_ARRAY(char, 256, Program_Directory, Shell_State)
+VORNET_STATE_ARRAY(char, 4096, Program_Directory, Shell_State)
 VORNET_STATE_NAME(int16_t, Program_Drive, Shell_State)
 VORNET_STATE_ARRAY(char, 256, Debug_Text, Shell_State)
 VORNET_STATE_NAME(win::FARPROC, lpfnTimerProcVolume, Shell_State)

@@ -10,6 +10,7 @@
 #include "platform/devices/devices.h"
 #include "platform/dialog.h"
 #include "platform/mci_device.h"
+#include "platform/overlay.h"
 #include "platform/resources.h"
 
 namespace plat {
@@ -17,6 +18,7 @@ namespace plat {
 void reset_input();
 void reset_kernel();
 void reset_mci();
+void reset_profiles();
 
 namespace {
 std::unique_ptr<Backend>& backend_slot() {
@@ -54,7 +56,9 @@ void reset_platform() {
     reset_gdi();
     reset_input();
     reset_modal();
+    reset_profiles();
     reset_kernel();
+    set_overlay_provider(nullptr);
 }
 
 }  // namespace plat
