@@ -1,5 +1,5 @@
-// The application shell: entry, command line, the two panel window procedures, the keyboard
-// map and the video window.
+// The application shell: entry, command line, the window procedures of the panel and of the
+// video window (the command table and the video window itself are included for their callers).
 #pragma once
 
 #include <string>

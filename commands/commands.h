@@ -10,8 +10,11 @@
 //      navigation in pbc/, opening in media/ or here), as `void CommandName(win::HWND hWnd)`.
 //   3. Add one row to Command_Table in commands/command_table.cpp: the id, a name, the keys (the
 //      characters of WM_CHAR after upper-casing; Ctrl+letter is 1..26), the routine without
-//      playback control and the one with it (the same routine when it does not differ).
-// Nothing else changes: the window procedures, the keyboard map and RunCommand read the table.
+//      playback control and the one with it (the same routine when it does not differ), each
+//      through a one-line adapter beside the table that hands it the window (or the key state).
+// Nothing else changes: the window procedures, the keyboard map (ProcessKeyboardInput, at the end
+// of command_table.cpp) and RunCommand read the table. A new key for an existing command is one
+// more character in its row's keys.
 #pragma once
 
 #include <cstdint>
