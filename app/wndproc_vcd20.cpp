@@ -27,6 +27,8 @@ void PlayListItemEnded(HWND hWnd) {
         OutputDebugString("- no wait\n");
         if (PL_item_index < PL_item_count)
             GetFileInfo(hWnd);
+        else if (WalkComesRoundAtOnce(PSD.next_offset))
+            WaitBeforeGoingRound(hWnd, lpfnTimerProcAccessPSD);
         else
             AccessPSD(hWnd, PSD_NEXT, 0);
     } else if (wait == 255) {
@@ -59,7 +61,11 @@ void SelectionListItemEnded(HWND hWnd) {
         } else if (wait == 0) {
             // No wait: the time-out comes at once, to the same place a timed wait leads.
             OutputDebugString("- no wait\n");
-            SelectionTimeOut(hWnd);
+            const uint16_t next = PSD.psd.sl.time_out_offset != PSD_NO_LIST ? PSD.psd.sl.time_out_offset : PSD_Offset;
+            if (WalkComesRoundAtOnce(next))
+                WaitBeforeGoingRound(hWnd, lpfnTimerProcSelectionTimeOut);
+            else
+                SelectionTimeOut(hWnd);
         } else {
             OutputDebugString("- wait for timer\n");
             Timer_VCD20_Counter = WaitTimeToSeconds(wait);
@@ -123,6 +129,7 @@ void OnMCINotify(HWND hWnd, WPARAM code) {
 LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY:
+            KeepPanelPosition(hWnd);
             StopAndClose(hWnd);
             PostQuitMessage(0);
             return 0;

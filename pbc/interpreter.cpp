@@ -1,6 +1,7 @@
 // The PSD interpreter: entering a list and starting the play item that the current list names.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "app/state.h"
@@ -15,6 +16,14 @@ using namespace win;
 int16_t Current_Entry;
 uint16_t PSD_Offset;
 int16_t PL_Item_Waiting;
+
+namespace {
+// When each list was last entered (the clock's milliseconds), to tell a walk that comes round.
+std::map<uint16_t, DWORD>& ListEnteredAt() {
+    static std::map<uint16_t, DWORD> at;
+    return at;
+}
+}  // namespace
 
 namespace {
 
@@ -189,6 +198,7 @@ int16_t EnterList(HWND hWnd, int16_t mode, uint16_t offset, const SkipChain* cha
         if (Last_PSD.type == PSD_END_LIST) PSD.type = PSD_END_LIST;
     }
     TraceRecord();
+    ListEnteredAt()[PSD_Offset] = GetTickCount();
 
     const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
     int16_t result = ITEM_STARTED;
@@ -238,7 +248,13 @@ int16_t GetFileInfo(HWND hWnd) {
     return result == ITEM_NO_FILE ? 1 : 0;
 }
 
+bool WalkComesRoundAtOnce(uint16_t offset) {
+    const auto it = ListEnteredAt().find(offset);
+    return it != ListEnteredAt().end() && GetTickCount() - it->second < 1000;
+}
+
 void ResetPBCState() {
+    ListEnteredAt().clear();
     Random_State = 1;
     Current_Entry = 0;
     PSD_Offset = 0;

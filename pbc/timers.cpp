@@ -74,6 +74,12 @@ void TimerProcSelectionTimeOut(HWND hWnd, UINT, UINT, DWORD) {
     SelectionTimeOut(hWnd);
 }
 
+void WaitBeforeGoingRound(HWND hWnd, FARPROC procedure) {
+    OutputDebugString("  the walk came round without playing ->wait 1 sec.\n");
+    Timer_VCD20_Counter = 1;
+    SetTimer(hWnd, Timer_VCD20, 1000, reinterpret_cast<TIMERPROC>(procedure));
+}
+
 void TimerProcAutoPause(HWND hWnd, UINT, UINT, DWORD) {
     if (CountDown()) return;
     KillTimer(hWnd, Timer_VCD20);

@@ -17,6 +17,7 @@ namespace plat {
 void reset_input();
 void reset_kernel();
 void reset_mci();
+void reset_profiles();
 
 namespace {
 std::unique_ptr<Backend>& backend_slot() {
@@ -54,6 +55,7 @@ void reset_platform() {
     reset_gdi();
     reset_input();
     reset_modal();
+    reset_profiles();
     reset_kernel();
 }
 

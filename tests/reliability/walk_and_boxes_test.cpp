@@ -104,5 +104,64 @@ TEST_F(WalkInterruptTest, ClosingTheDiscEndsEveryPendingStepOfTheWalk) {
     }
 }
 
+TEST_F(WalkInterruptTest, AWalkRoundListsThatPlayNothingWaitsASecondEachRound) {
+    const std::string kSegment = Load("SEGMENT\\ITEM0001.DAT"), kTrack2File = Load("MPEGAV\\AVSEQ01.DAT");
+    const std::string kPlay = "play mcidrv notify ", kWaitLine = "  the walk came round without playing ->wait 1 sec.\n";
+    struct Case {
+        const char* what;
+        PsdLists lists;
+        std::string item;  // what each round plays
+    };
+    Select into_itself;  // times out into itself at once
+    into_itself.wait = 0;
+    into_itself.timeout = 0;
+    Select at_random;  // times out at once to a random selection: itself
+    at_random.wait = 0;
+    at_random.offsets = {0};
+    for (const Case& c : {
+             Case{"a menu timing out into itself", {{0, Bytes(into_itself)}}, kSegment},
+             Case{"a menu choosing itself at random", {{0, Bytes(at_random)}}, kSegment},
+             Case{"two play lists leading to each other", {{0, Bytes(Play{{kTrack2}, 0xFFFF, 0x10})},
+                                                          {0x10, Bytes(Play{{kTrack2}, 0xFFFF, 0})}}, kTrack2File},
+         }) {
+        SCOPED_TRACE(c.what);
+        OpenDisc(c.lists);
+        EnterFirstList();
+        EXPECT_EQ(TakeActions(), (std::vector<std::string>{c.item, kPlay}));
+        for (int round = 0; round < 3; ++round) {
+            // Each item ends as soon as it starts; the first step of a two-list round is taken at once.
+            Notify(MCI_NOTIFY_SUCCESSFUL);
+            if (c.lists.size() == 2) {
+                EXPECT_EQ(TakeActions(), (std::vector<std::string>{c.item, kPlay}));
+                Notify(MCI_NOTIFY_SUCCESSFUL);
+            }
+            // Back at a list entered less than a second ago: a second's wait, told in the trace.
+            EXPECT_NE(trace().find(kWaitLine), std::string::npos) << trace();
+            EXPECT_EQ(TakeActions(), std::vector<std::string>{});
+            clear_trace();
+            RunFor(999);
+            EXPECT_EQ(TakeActions(), std::vector<std::string>{});
+            EXPECT_EQ(trace(), "");
+            RunFor(1);
+            const std::vector<std::string> round_start = TakeActions();
+            ASSERT_FALSE(round_start.empty());
+            EXPECT_EQ(std::vector<std::string>(round_start.end() - 2, round_start.end()),
+                      (std::vector<std::string>{c.item, kPlay}));
+        }
+        CloseDriver(panel);
+        TakeAll();
+        PBC_Active = 1;
+    }
+    // An item that plays for a second or more goes round without waiting.
+    OpenDisc({{0, Bytes(into_itself)}});
+    EnterFirstList();
+    TakeAll();
+    RunFor(1000);
+    clear_trace();
+    Notify(MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(TakeActions(), (std::vector<std::string>{kSegment, kPlay}));
+    EXPECT_EQ(trace().find(kWaitLine), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pbctest
