@@ -3,6 +3,7 @@
 // switches between normal size, maximised with caption and full screen.
 #include "app/app.h"
 #include "app/state.h"
+#include "commands/commands.h"
 #include "pbc/pbc.h"
 
 using namespace win;
@@ -67,6 +68,7 @@ LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_CHAR: return ProcessKeyboardInput(hWnd, message, wParam, lParam);
+        case WM_DROPFILES: return ProcessDroppedFiles(static_cast<HDROP>(wParam));
         case WM_LBUTTONDOWN:
             OutputDebugString("ProcessVideoWindowMouseInput\n");
             ProcessVideoWindowMouseInput(hWnd, ClientX(lParam), ClientY(lParam));
