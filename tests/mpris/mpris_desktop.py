@@ -53,6 +53,15 @@ def ctl(*args):
                           timeout=10).stdout.strip()
 
 
+def prop(name):
+    """A property of the player interface, as dbus-send prints its value."""
+    r = subprocess.run(["dbus-send", "--session", "--print-reply", f"--dest={NAME}", "/org/mpris/MediaPlayer2",
+                        "org.freedesktop.DBus.Properties.Get", "string:org.mpris.MediaPlayer2.Player",
+                        f"string:{name}"], capture_output=True, text=True, timeout=10)
+    words = r.stdout.split()
+    return words[-1] if words else ""
+
+
 class Session:
     def __init__(self, args, env=None):
         self.p = Player(program, args) if env is None else None
@@ -101,6 +110,7 @@ check("status Playing", wait_for(lambda: ctl("status") == "Playing"), ctl("statu
 check("the title is the file's name", ctl("metadata", "xesam:title") == "clip twenty.mpg", ctl("metadata"))
 length = ctl("metadata", "mpris:length")
 check("the length is the file's", length.isdigit() and 19_500_000 <= int(length) <= 20_500_000, length)
+check("a file can seek", prop("CanSeek") == "true", prop("CanSeek"))
 
 follow = subprocess.Popen(["playerctl", "-p", "vornet", "--follow", "status"], stdout=subprocess.PIPE, text=True)
 time.sleep(0.5)
@@ -154,6 +164,12 @@ links = re.findall(r"PSD\.next_offset= 0X([0-9A-F]+)\n", first)
 title = wait_for(lambda: ctl("metadata", "xesam:title"))
 check("the title is the album and the first list", title.endswith(" list 0"), title)
 if links:
+    previous = re.findall(r"PSD\.previous_offset= 0X([0-9A-F]+)\n", first)
+    check("CanGoNext and CanGoPrevious follow the first list's links",
+          (prop("CanGoNext"), prop("CanGoPrevious")) == ("true" if links[0] != "FFFF" else "false",
+                                                         "true" if previous and previous[0] != "FFFF" else "false"),
+          f"{prop('CanGoNext')} {prop('CanGoPrevious')} for {links[0]} {previous}")
+    check("a disc with its menus does not seek", prop("CanSeek") == "false")
     s.set_mark()
     ctl("next")
     check("Next reads the disc's next list", s.traced("--------AccessPSD\n"))
