@@ -107,6 +107,7 @@ public:
         SDL_StartTextInput();
         arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
         wait_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
+        hand_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
         return true;
     }
 
@@ -120,6 +121,7 @@ public:
             windows_.clear();
             arrow_.reset();
             wait_.reset();
+            hand_.reset();
             SDL_Quit();
         }
         signals_.reset();
@@ -252,7 +254,7 @@ public:
 
     void set_cursor(CursorKind k) override {
         if (display_gone()) return;
-        SDL_Cursor* c = k == CursorKind::wait ? wait_.get() : arrow_.get();
+        SDL_Cursor* c = k == CursorKind::wait ? wait_.get() : k == CursorKind::hand ? hand_.get() : arrow_.get();
         if (c) SDL_SetCursor(c);
     }
 
@@ -572,7 +574,7 @@ private:
     std::map<win::HWND, NativeWindow> windows_;
     std::map<Uint32, win::HWND> by_id_;
     std::atomic<Uint32> wake_event_{0};
-    CursorPtr arrow_, wait_;
+    CursorPtr arrow_, wait_, hand_;
     SurfacePtr icon_;
     bool icon_tried_ = false;
     DesktopFacts desktop_;
