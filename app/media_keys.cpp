@@ -50,9 +50,10 @@ int64_t PositionMs() {
     return ReplyNumber(reply);
 }
 
-// The knob put where the time is, then the knob's own seek. A seek stops the device; a client
-// that seeks while it plays expects it to play on, so Play follows, as a user would press it:
-// posted, so it comes after the notice that the seek ended the play.
+// The knob put where the time is, then the knob's own seek. A client that seeks while it plays
+// expects it to play on: where a driver ends the play at a seek, the Play key follows, as a user
+// would press it, posted so that it comes after the driver's notice (and does nothing where the
+// play went on).
 void SeekTo(int64_t ms) {
     const bool playing = Is_Playing == 1 && Is_Paused != 1;
     if (ms < 0) ms = 0;
