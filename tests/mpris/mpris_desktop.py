@@ -11,7 +11,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from desktop import Player, need_display  # noqa: E402
+from desktop import Player, need_display, xdotool  # noqa: E402
 
 need_display()
 for tool in ("dbus-run-session", "playerctl", "dbus-send", "ffmpeg"):
@@ -140,6 +140,14 @@ s.set_mark()
 ctl("volume", "0.5")
 check("the volume goes down with the volume button", s.traced("MCI> setaudio mcidrv left volume to 528 \n"))
 check("the volume reads back", wait_for(lambda: ctl("volume").startswith("0.528")), ctl("volume"))
+
+panel = s.p.window("VCD Vornet")
+video = s.p.window("Video CD Vornet")
+xdotool("windowfocus", "--sync", video, check=False)
+subprocess.run(["dbus-send", "--session", "--type=method_call", "--print-reply", f"--dest={NAME}",
+                "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Raise"], capture_output=True)
+check("Raise brings the panel up with the keyboard",
+      wait_for(lambda: xdotool("getwindowfocus", check=False) == panel, 3), xdotool("getwindowfocus", check=False))
 
 s.set_mark()
 ctl("stop")
