@@ -19,6 +19,9 @@ using win::WPARAM;
 // Entry point: the result is the wParam of the WM_QUIT that ended the loop.
 int WinMain(win::HINSTANCE hInstance, win::HINSTANCE hPrevInstance, const char* lpCmdLine, int nCmdShow);
 void InitVideoWindowClass(HWND hWnd);
+// The panel's place while it still exists: a close by the window manager destroys it before
+// the loop ends, and this is then the position saved.
+void KeepPanelPosition(HWND hWnd);
 
 // The command line, once at start-up: makes the program directory current, checks the MPEG
 // driver set-up, then plays the Video CD ("VIDEOCD", "VIDEOCD1") or the file the first word names.

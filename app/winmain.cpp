@@ -81,15 +81,17 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpCmdLine,
 
     ExitDiscAccess();
     // After a close from the system menu the panel is gone: the position it had then stays.
-    if (IsWindow(hWND_panel)) {
-        GetWindowRect(hWND_panel, &Panel_Rect);
-        Panel_X = Panel_Rect.left;
-        Panel_Y = Panel_Rect.top;
-    }
+    if (IsWindow(hWND_panel)) KeepPanelPosition(hWND_panel);
     SavePanelPosition();
     DeleteVirtualDriverKeys();
     FreeProcInstances();
     return msg.wParam;
+}
+
+void KeepPanelPosition(HWND hWnd) {
+    GetWindowRect(hWnd, &Panel_Rect);
+    Panel_X = Panel_Rect.left;
+    Panel_Y = Panel_Rect.top;
 }
 
 void InitVideoWindowClass(HWND hWnd) {

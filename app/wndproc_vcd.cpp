@@ -80,6 +80,7 @@ LRESULT WndProcVCD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             OnCreate(hWnd, lParam);
             return 0;
         case WM_DESTROY:
+            KeepPanelPosition(hWnd);
             CommandPower(hWnd);
             if (hWND_video != 0) {
                 DestroyWindow(hWND_video);

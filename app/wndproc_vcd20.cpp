@@ -129,6 +129,7 @@ void OnMCINotify(HWND hWnd, WPARAM code) {
 LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY:
+            KeepPanelPosition(hWnd);
             StopAndClose(hWnd);
             PostQuitMessage(0);
             return 0;

@@ -49,6 +49,7 @@ enum CommandId : int16_t {
     CMD_FIRST_WITHOUT_BUTTON = 40,
     CMD_SWITCH_WINDOW = 40,  // W, Ctrl+W: the video window or the panel to the top
     CMD_NORMAL_SIZE = 41,    // Esc: the video window back from maximised or full screen
+    CMD_SELECTION_AREAS = 42,  // A: the menu's selection areas outlined over the picture, or not
 };
 
 // What started a command: the window that got the input and the input's message. Commands that

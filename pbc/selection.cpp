@@ -6,6 +6,7 @@
 #include "media/media.h"
 #include "media/reply_number.h"
 #include "pbc/pbc.h"
+#include "platform/picture_fit.h"
 
 using namespace win;
 
@@ -84,8 +85,11 @@ int16_t ProcessVideoWindowMouseInput(HWND, int16_t x, int16_t y) {
     int16_t f = -1;
     // Without a picture area or a source size there is nothing to map the click onto.
     if (w > 0 && h > 0 && Source_Width > 0 && Source_Height > 0) {
-        const auto rx = static_cast<int16_t>(static_cast<double>(x) / w * Source_Width);
-        const auto ry = static_cast<int16_t>(static_cast<double>(y) / h * Source_Height);
+        // The picture keeps its shape in the window, with black bars around it when the window
+        // has another one: the point is read on the picture itself.
+        const plat::PictureRect pic = plat::fit_picture(Source_Width, Source_Height, w, h);
+        const auto rx = static_cast<int16_t>(static_cast<double>(x - pic.x) / pic.width * Source_Width);
+        const auto ry = static_cast<int16_t>(static_cast<double>(y - pic.y) / pic.height * Source_Height);
         TRACE("\nmouse input(%d,%d)\nwindow size(%d,%d)\nsource size(%d,%d)\nrelative position(%d,%d)\n", x, y, w, h,
               Source_Width, Source_Height, rx, ry);
         OutputDebugString("Show Rectangle OK!\n");

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_safety.h"
+
 namespace plat {
 
 inline constexpr int kDriveCount = 26;

@@ -14,14 +14,10 @@
 #include "platform/core/messages.h"
 #include "platform/mci_device.h"
 #include "platform/mci_testing.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct OpenDevice {
     // Shared with a command that runs: a box inside a command runs the message loop, and what it

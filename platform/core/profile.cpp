@@ -20,15 +20,11 @@
 #include <vector>
 
 #include "platform/trace.h"
+#include "platform/text.h"
 #include "platform/win.h"
 
 namespace plat {
 namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string trim(const std::string& s) {
     std::size_t a = s.find_first_not_of(" \t\r");

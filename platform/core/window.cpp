@@ -8,6 +8,8 @@
 #include "platform/core/messages.h"
 #include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
+#include "platform/overlay.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -25,12 +27,6 @@ struct Tables {
 Tables& tables() {
     static Tables t;
     return t;
-}
-
-std::string lower(const char* s) {
-    std::string r = s ? s : "";
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
 }
 
 win::HWND new_handle() {
@@ -183,8 +179,17 @@ void present_dirty_windows() {
     for (auto& [h, w] : tables().windows) {
         if (w->dirty) {
             w->dirty = false;
-            if (w->show != ShowState::hidden) backend().present(h, w->fb);
+            bring_picture_to_framebuffer(*w);
+            if (w->show != ShowState::hidden) present_with_overlay(h, w->fb);
         }
+    }
+}
+
+void forget_picture_source(PictureSource* source) {
+    for (auto& [h, w] : tables().windows) {
+        if (w->picture != source) continue;
+        bring_picture_to_framebuffer(*w);
+        w->picture = nullptr;
     }
 }
 

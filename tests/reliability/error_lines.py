@@ -18,7 +18,7 @@ env["VORNET_WINDIR"] = work
 no_display = "vornet: cannot open the display: no display (DISPLAY and WAYLAND_DISPLAY are not set)"
 
 cases = [
-    (["--\x1b[2Jx"], ["vornet: unknown option --\\e[2Jx", "Try 'vornet --help'."]),
+    (["--\x1b[2Jx"], ["vornet: unknown option --\\e[2Jx (see vornet --help)"]),
     ([folder], [f"vornet: cannot play {folder}: is a directory", no_display]),
     ([fifo], [f"vornet: cannot play {fifo}: is not a regular file", no_display]),
     (["/dev/zero"], ["vornet: cannot play /dev/zero: is not a regular file", no_display]),
@@ -35,7 +35,10 @@ for args, expected in cases:
         failures += 1
         continue
     lines = r.stderr.decode("utf-8", "replace").split("\n")
-    ok = r.returncode == 1 and lines == expected + [""]
+    # A bad option is a usage error (2); a file that cannot be played leaves the player to start (1 here:
+    # no display).
+    want = 2 if args[0].startswith("--") else 1
+    ok = r.returncode == want and lines == expected + [""]
     print(("ok   " if ok else "FAIL ") + repr(args) + ("" if ok else f": exit {r.returncode}, said {lines!r}"))
     failures += not ok
 shutil.rmtree(work, ignore_errors=True)

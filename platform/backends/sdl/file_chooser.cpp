@@ -6,8 +6,13 @@
 
 #include <cstdio>
 
+#include "platform/backends/sdl/x11_desktop.h"
+
 #if defined(VORNET_HAVE_GTK3)
 #include <gtk/gtk.h>
+#if defined(GDK_WINDOWING_X11)
+#include <gdk/gdkx.h>
+#endif
 
 #include <cctype>
 #include <memory>
@@ -24,7 +29,14 @@ bool gtk_ready() {
     static const bool ready = [] {
         // The player formats and parses numbers in the C locale; GTK must not change it.
         gtk_disable_setlocale();
-        return gtk_init_check(nullptr, nullptr) != FALSE;
+        if (!gtk_init_check(nullptr, nullptr)) return false;
+#if defined(GDK_WINDOWING_X11)
+        // GTK's own connection is watched like SDL's: its loss must not end the process inside
+        // the toolkit (GTK put its own handler in place while it started).
+        GdkDisplay* display = gdk_display_get_default();
+        if (display && GDK_IS_X11_DISPLAY(display)) watch_x_display(gdk_x11_display_get_xdisplay(display));
+#endif
+        return true;
     }();
     return ready;
 }
@@ -77,16 +89,18 @@ void on_response(GtkNativeDialog*, gint response, gpointer data) {
 }
 
 void drain_gtk_events() {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    while (!x_connection_lost() && gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
 }  // namespace
 #endif
 
-std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)()) {
+std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)(),
+                                           const std::function<bool()>& give_up) {
 #if !defined(VORNET_HAVE_GTK3)
     (void)request;
     (void)pump;
+    (void)give_up;
     std::fprintf(stderr, "vornet: no file chooser: this build has no GTK 3\n");
     return std::nullopt;
 #else
@@ -109,13 +123,24 @@ std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, vo
     const gulong handler = g_signal_connect(chooser.get(), "response", G_CALLBACK(on_response), &outcome);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.get()));
+    bool gave_up = false;
     while (!outcome.done) {
         drain_gtk_events();
         if (outcome.done) break;
         if (pump) pump();
+        if (x_connection_lost() || (give_up && give_up())) {
+            gave_up = true;
+            break;
+        }
         g_usleep(kPumpInterval_us);
     }
+    if (x_connection_lost()) {
+        // Every call would go to the dead connection: the chooser is left as it is.
+        (void)chooser.release();
+        return std::nullopt;
+    }
     g_signal_handler_disconnect(chooser.get(), handler);
+    if (gave_up) outcome.response = GTK_RESPONSE_CANCEL;
 
     std::optional<std::string> chosen;
     if (outcome.response == GTK_RESPONSE_ACCEPT) {

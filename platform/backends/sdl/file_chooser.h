@@ -1,6 +1,7 @@
 // The desktop's file chooser (GTK 3, through the desktop portal where there is one).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,7 +10,10 @@
 namespace plat {
 
 // The chosen file's full path, nothing when cancelled or unavailable. `pump` is called while the
-// chooser is open so the player's timers keep running.
-std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)());
+// chooser is open so the player's timers keep running; when `give_up` says so the chooser goes
+// away as if cancelled (the program is ending). After a lost display nothing more is asked of
+// the toolkit, whose connection is dead too.
+std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)(),
+                                           const std::function<bool()>& give_up);
 
 }  // namespace plat

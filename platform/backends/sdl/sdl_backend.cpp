@@ -1,17 +1,31 @@
 // The SDL2 backend. A WS_POPUP window is a borderless SDL window, a WS_CAPTION window a decorated
 // one that the window manager frames. Each window's framebuffer is copied to its window surface
 // (no GL: presenting costs a copy, not a software renderer).
+//
+// When the X server goes away the backend stops calling SDL's video functions at once (they
+// would wait on the dead connection forever), says so in one line and ends the message loop with
+// 1, so the player's own shutdown saves its settings. SIGTERM and SIGINT end the loop the same
+// way, from wherever the player waits.
 #include "platform/backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include "platform/backends/sdl/file_chooser.h"
+#include "platform/backends/sdl/quit_signals.h"
 #include "platform/backends/sdl/sdl_audio.h"
+#include "platform/backends/sdl/sdl_picture.h"
+#include "platform/backends/sdl/window_icon.h"
+#include "platform/backends/sdl/x11_desktop.h"
 #include "platform/core/windows_table.h"
 
 namespace plat {
@@ -30,6 +44,7 @@ struct NativeWindow {
     WindowPtr window;
     WindowView view;
     bool shown = false;
+    bool bordered = false;  // what SDL was last told
 };
 
 int vk_of(SDL_Keycode k) {
@@ -51,9 +66,18 @@ int vk_of(SDL_Keycode k) {
     }
 }
 
+// How long the program may take to end once it has been asked to (a signal, a lost display)
+// before the signal thread ends it: a player stuck in a call must not keep it alive.
+constexpr int kEndingGrace_ms = 3000;
+// Without a display there is nothing to wait on but our own wake-ups.
+constexpr std::uint32_t kDeadDisplayNap_ms = 100;
+
 class SdlBackend final : public Backend {
 public:
     bool start(std::string& error) {
+        // Before SDL and its threads start: the two signals go to the watching thread only.
+        signals_ = std::make_unique<QuitSignals>([this] { wake(); });
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -78,48 +102,78 @@ public:
         }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             std::fprintf(stderr, "vornet: no sound output: %s\n", SDL_GetError());
-        wake_event_ = SDL_RegisterEvents(1);
+        wake_event_.store(SDL_RegisterEvents(1));
+        if (on_x11()) learn_desktop();
         SDL_StartTextInput();
         arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
         wait_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
+        hand_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
         return true;
     }
 
     ~SdlBackend() override {
-        windows_.clear();
-        arrow_.reset();
-        wait_.reset();
-        SDL_Quit();
+        if (display_gone()) {
+            // Destroying a window or quitting the video would wait on the dead connection for
+            // ever: only the sound is closed.
+            abandon_video();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        } else {
+            windows_.clear();
+            arrow_.reset();
+            wait_.reset();
+            hand_.reset();
+            SDL_Quit();
+        }
+        signals_.reset();
     }
 
     std::uint32_t now_ms() override { return SDL_GetTicks(); }
 
     void wait_events(std::uint32_t timeout_ms) override {
+        if (notice_endings()) return;
+        if (display_gone()) {
+            nap(std::min(timeout_ms, kDeadDisplayNap_ms));
+            return;
+        }
         SDL_Event e;
         const int got = timeout_ms == UINT32_MAX ? SDL_WaitEvent(&e)
                                                  : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::uint32_t>(timeout_ms, 0x7FFFFFFF)));
-        if (!got) return;
-        handle(e);
-        while (SDL_PollEvent(&e)) handle(e);
+        if (got) {
+            handle(e);
+            while (!display_gone() && SDL_PollEvent(&e)) handle(e);
+        }
+        notice_endings();
     }
 
     void wake() override {
+        {
+            std::lock_guard lock(nap_mutex_);
+            woken_ = true;
+        }
+        nap_cv_.notify_all();
+        // SDL's own wake-up writes to the X connection.
+        if (display_gone()) return;
+        const Uint32 type = wake_event_.load();
+        if (!type) return;
         SDL_Event e{};
-        e.type = wake_event_;
+        e.type = type;
         SDL_PushEvent(&e);
     }
 
     int screen_width() override {
         SDL_DisplayMode m;
-        return SDL_GetDesktopDisplayMode(0, &m) == 0 ? m.w : 1024;
+        if (!display_gone() && SDL_GetDesktopDisplayMode(0, &m) == 0) screen_w_ = m.w;
+        return screen_w_;
     }
     int screen_height() override {
         SDL_DisplayMode m;
-        return SDL_GetDesktopDisplayMode(0, &m) == 0 ? m.h : 768;
+        if (!display_gone() && SDL_GetDesktopDisplayMode(0, &m) == 0) screen_h_ = m.h;
+        return screen_h_;
     }
     FrameMetrics frame_metrics() override { return metrics_; }
 
     void window_created(const WindowView& v) override {
+        if (display_gone()) return;
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (!v.decorated) flags |= SDL_WINDOW_BORDERLESS;
         if (v.style & win::WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
@@ -130,14 +184,23 @@ public:
             std::fprintf(stderr, "vornet: cannot create a window: %s\n", SDL_GetError());
             return;
         }
+        // Every window of the program carries the program's icon, for the task bar and the
+        // window switcher.
+        if (!icon_tried_) {
+            icon_ = load_window_icon();
+            icon_tried_ = true;
+        }
+        if (icon_) SDL_SetWindowIcon(sw, icon_.get());
         NativeWindow& n = windows_[v.hwnd];
         n.window.reset(sw);
         n.view = v;
+        n.bordered = v.decorated;
         by_id_[SDL_GetWindowID(sw)] = v.hwnd;
         apply(n, v, true);
     }
 
     void window_changed(const WindowView& v) override {
+        if (display_gone()) return;
         auto it = windows_.find(v.hwnd);
         if (it == windows_.end()) return;
         apply(it->second, v, false);
@@ -146,11 +209,16 @@ public:
     void window_destroyed(win::HWND h) override {
         auto it = windows_.find(h);
         if (it == windows_.end()) return;
-        by_id_.erase(SDL_GetWindowID(it->second.window.get()));
+        if (display_gone()) {
+            (void)it->second.window.release();
+        } else {
+            by_id_.erase(SDL_GetWindowID(it->second.window.get()));
+        }
         windows_.erase(it);
     }
 
     void window_raised(win::HWND h) override {
+        if (display_gone()) return;
         auto it = windows_.find(h);
         if (it != windows_.end() && it->second.shown) {
             SDL_RaiseWindow(it->second.window.get());
@@ -160,6 +228,7 @@ public:
     }
 
     void present(win::HWND h, const Framebuffer& fb) override {
+        if (display_gone()) return;
         auto it = windows_.find(h);
         if (it == windows_.end() || !it->second.shown) return;
         SDL_Window* sw = it->second.window.get();
@@ -174,12 +243,23 @@ public:
         SDL_UpdateWindowSurface(sw);
     }
 
+    bool lock_screen_pixels(win::HWND h, PictureTarget& t) override {
+        auto it = windows_.find(h);
+        return it != windows_.end() && it->second.shown && lock_window_surface(it->second.window.get(), t);
+    }
+    void unlock_screen_pixels(win::HWND h, bool show) override {
+        auto it = windows_.find(h);
+        if (it != windows_.end()) unlock_window_surface(it->second.window.get(), show);
+    }
+
     void set_cursor(CursorKind k) override {
-        SDL_Cursor* c = k == CursorKind::wait ? wait_.get() : arrow_.get();
+        if (display_gone()) return;
+        SDL_Cursor* c = k == CursorKind::wait ? wait_.get() : k == CursorKind::hand ? hand_.get() : arrow_.get();
         if (c) SDL_SetCursor(c);
     }
 
     win::POINT cursor_pos() override {
+        if (display_gone()) return last_cursor_;
         int x = 0, y = 0;
         // Over one of our windows its own mouse state is current; the global one can lag behind
         // (X11 caches it until XInput reports a raw motion, which synthetic input may not send).
@@ -187,13 +267,18 @@ public:
             int wx = 0, wy = 0;
             SDL_GetWindowPosition(w, &wx, &wy);
             SDL_GetMouseState(&x, &y);
-            return {static_cast<int16_t>(wx + x), static_cast<int16_t>(wy + y)};
+            last_cursor_ = {static_cast<int16_t>(wx + x), static_cast<int16_t>(wy + y)};
+            return last_cursor_;
         }
         SDL_GetGlobalMouseState(&x, &y);
-        return {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        last_cursor_ = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        return last_cursor_;
     }
 
-    void set_capture(win::HWND h) override { SDL_CaptureMouse(h ? SDL_TRUE : SDL_FALSE); }
+    void set_capture(win::HWND h) override {
+        if (display_gone()) return;
+        SDL_CaptureMouse(h ? SDL_TRUE : SDL_FALSE);
+    }
 
     bool key_down(int vk) override {
         const SDL_Keymod m = SDL_GetModState();
@@ -211,33 +296,126 @@ public:
     }
 
     std::optional<std::string> choose_file(const FileChooserRequest& r, void (*pump)()) override {
-        return choose_file_gtk(r, pump);
+        if (notice_endings() || ending_) return std::nullopt;
+        // The chooser gives up when the program is asked to end or the display goes.
+        return choose_file_gtk(r, pump, [this] {
+            notice_endings();
+            return ending_;
+        });
     }
 
 private:
+    // The first sight of a lost display or of a signal ends the message loop with 1 (a modal
+    // loop passes the quit on to the outer one). True when this call asked for the end.
+    bool notice_endings() {
+        bool now = false;
+        if (display_gone() && !display_noticed_) {
+            display_noticed_ = true;
+            std::fputs("vornet: the display went away\n", stderr);
+            std::fflush(stderr);
+            abandon_video();
+            now = true;
+        }
+        if (signals_ && signals_->requested() && !signal_noticed_) {
+            signal_noticed_ = true;
+            now = true;
+        }
+        if (now && !ending_) {
+            ending_ = true;
+            if (signals_) signals_->ending(kEndingGrace_ms);
+            win::PostQuitMessage(1);
+        }
+        return now;
+    }
+
+    bool display_gone() const { return x_connection_lost(); }
+
+    // Forgets every SDL video object without telling the dead server.
+    void abandon_video() {
+        for (auto& [h, n] : windows_) (void)n.window.release();
+        (void)arrow_.release();
+        (void)wait_.release();
+    }
+
+    void nap(std::uint32_t ms) {
+        std::unique_lock lock(nap_mutex_);
+        nap_cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return woken_; });
+        woken_ = false;
+    }
+
+    // The window manager, and the frame it draws, before the player asks for the metrics: a hidden
+    // window of the video window's kind is the probe. The same window gives the connection that
+    // is watched from then on.
+    void learn_desktop() {
+        SDL_Window* probe = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!probe) return;
+        watch_x_connection(probe);
+        desktop_ = read_desktop(probe);
+        SDL_DestroyWindow(probe);
+        if (desktop_.frame) take_frame_metrics(*desktop_.frame);
+    }
+
+    void take_frame_metrics(const FrameExtents& f) {
+        if (metrics_known_ || f.top <= f.bottom || f.left < 0) return;
+        metrics_.cx_frame = f.left;
+        metrics_.cy_frame = f.bottom;
+        // The caption's lower border is the frame's upper one.
+        metrics_.cy_caption = f.top - f.bottom + 1;
+        metrics_known_ = true;
+    }
+
+    // Puts a window's client area at (x, y). SDL takes off the frame it believes in, which it
+    // learns only some time after the window is mapped or its frame changes: the frame that the
+    // manager reports now is what counts.
+    void place(NativeWindow& n, int x, int y) {
+        SDL_Window* sw = n.window.get();
+        int dx = 0, dy = 0;
+        if (desktop_.window_manager && n.bordered) {
+            if (const auto real = frame_extents(sw)) {
+                int top = 0, left = 0, bottom = 0, right = 0;
+                SDL_GetWindowBordersSize(sw, &top, &left, &bottom, &right);
+                dx = real->left - left;
+                dy = real->top - top;
+            }
+        }
+        SDL_SetWindowPosition(sw, x - dx, y - dy);
+    }
+
     void apply(NativeWindow& n, const WindowView& v, bool fresh) {
         SDL_Window* sw = n.window.get();
         const WindowView old = n.view;
         n.view = v;
+        // A manager that knows the full-screen state takes the frame away itself and gives it back
+        // afterwards; the window keeps its frame flag meanwhile, so no stale frame misplaces it.
+        const bool wm_full_screen = desktop_.window_manager && desktop_.wm_full_screen;
+        const bool bordered = (wm_full_screen && v.full_screen) ? n.bordered : v.decorated;
         if (fresh || old.title != v.title) SDL_SetWindowTitle(sw, v.title.c_str());
-        if (fresh || old.decorated != v.decorated) SDL_SetWindowBordered(sw, v.decorated ? SDL_TRUE : SDL_FALSE);
+        if (bordered != n.bordered) {
+            SDL_SetWindowBordered(sw, bordered ? SDL_TRUE : SDL_FALSE);
+            n.bordered = bordered;
+        }
         SDL_SetWindowResizable(sw, (v.style & win::WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
         if (v.show == ShowState::hidden) {
             if (n.shown) SDL_HideWindow(sw);
             n.shown = false;
             return;
         }
+        bool first_show = false;
         if (!n.shown) {
             SDL_ShowWindow(sw);
             n.shown = true;
-            if (v.decorated) learn_frame_metrics(sw);
+            first_show = true;
+            if (v.decorated && !metrics_known_) {
+                if (const auto f = frame_extents(sw)) take_frame_metrics(*f);
+            }
         }
-        // With a window manager, full screen and maximise are the desktop's own. Without one (a
-        // bare X server) SDL only sets flags, so the window takes the geometry the core computed:
-        // the whole screen for full screen, the screen less frame and caption when maximised.
-        const bool managed = metrics_known_;
+        // With a window manager, full screen and maximise are the desktop's own: the picture
+        // covers the screen, or stays inside the work area. Without one (a bare X server) SDL
+        // only sets flags, so the window takes the geometry the core computed: the whole screen
+        // for full screen, the screen less frame and caption when maximised.
+        const bool managed = desktop_.window_manager;
         const bool was_full = (SDL_GetWindowFlags(sw) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (v.full_screen && managed) {
+        if (v.full_screen && wm_full_screen) {
             if (!was_full) SDL_SetWindowFullscreen(sw, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
@@ -262,20 +440,10 @@ private:
         SDL_GetWindowSize(sw, &cw, &ch);
         SDL_GetWindowPosition(sw, &cx, &cy);
         if (cw != w || ch != h) SDL_SetWindowSize(sw, w, h);
-        if (cx != v.client_on_screen.left || cy != v.client_on_screen.top)
-            SDL_SetWindowPosition(sw, v.client_on_screen.left, v.client_on_screen.top);
-    }
-
-    // The frame and caption the window manager really draws, when SDL can tell them.
-    void learn_frame_metrics(SDL_Window* sw) {
-        if (metrics_known_) return;
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(sw, &top, &left, &bottom, &right) == 0 && top > bottom && left > 0) {
-            metrics_.cx_frame = left;
-            metrics_.cy_frame = bottom;
-            metrics_.cy_caption = top - bottom + 1;
-            metrics_known_ = true;
-        }
+        // A window the manager has just framed stands where the frame's corner was asked for.
+        if (first_show && managed && n.bordered) place(n, v.client_on_screen.left, v.client_on_screen.top);
+        else if (cx != v.client_on_screen.left || cy != v.client_on_screen.top)
+            place(n, v.client_on_screen.left, v.client_on_screen.top);
     }
 
     win::HWND hwnd_of(Uint32 window_id) {
@@ -360,7 +528,7 @@ private:
                 break;
             }
             case SDL_QUIT:
-                // SIGINT or SIGTERM: end the message loop as a quit would.
+                // The session asks us to end (the signals come through QuitSignals).
                 win::PostQuitMessage(0);
                 break;
             default: break;  // the wake event and the rest only end the wait
@@ -402,12 +570,24 @@ private:
         mark_dirty(h);
     }
 
+    std::unique_ptr<QuitSignals> signals_;
     std::map<win::HWND, NativeWindow> windows_;
     std::map<Uint32, win::HWND> by_id_;
-    Uint32 wake_event_ = 0;
-    CursorPtr arrow_, wait_;
+    std::atomic<Uint32> wake_event_{0};
+    CursorPtr arrow_, wait_, hand_;
+    SurfacePtr icon_;
+    bool icon_tried_ = false;
+    DesktopFacts desktop_;
     FrameMetrics metrics_;
     bool metrics_known_ = false;
+    int screen_w_ = 1024, screen_h_ = 768;
+    win::POINT last_cursor_{};
+    // The end of the program, once asked for (player thread).
+    bool display_noticed_ = false, signal_noticed_ = false, ending_ = false;
+    // Wake-ups while there is no display to wait on.
+    std::mutex nap_mutex_;
+    std::condition_variable nap_cv_;
+    bool woken_ = false;
 };
 
 }  // namespace
