@@ -90,7 +90,8 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
             case OPT_CD:
             case OPT_DISC_INFO:
                 if (!*optarg) {
-                    error = std::string("option ") + (c == OPT_CD ? "--cd" : "--disc-info") + " needs a source (a disc image or a device), not an empty name";
+                    error = std::string("option ") + (c == OPT_CD ? "--cd" : "--disc-info") +
+                            " needs a source (a disc image or a device), not an empty name";
                     return false;
                 }
                 if (c == OPT_CD) r.cd_sources.push_back(optarg);
