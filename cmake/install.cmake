@@ -25,7 +25,7 @@ target_compile_definitions(vornet PRIVATE
 
 # --- the desktop's media keys (MPRIS on the session bus) use GDBus from GIO, in the platform ------
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
-target_link_libraries(vornet_core PRIVATE PkgConfig::GIO)
+target_link_libraries(vornet_platform PRIVATE PkgConfig::GIO)
 
 # --- files made in the build --------------------------------------------------------------------
 configure_file(${VORNET_DATA_SOURCE_DIR}/vornet.metainfo.xml.in
