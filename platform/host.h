@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_fit.h"
 #include "platform/win.h"
 
 namespace plat {
@@ -51,8 +52,12 @@ public:
 // A picture in two steps, player thread only: begin_picture() gives the client area's memory
 // (false: no window or an empty client area), end_picture() shows what was written there;
 // `source` can draw it again later. The same source in every call for one window.
+// `area` is where the picture lies in the client area (black bars around it); what is drawn
+// over the picture (the selection areas) is placed on it.
 bool begin_picture(win::HWND hwnd, PictureTarget& target);
-void end_picture(win::HWND hwnd, PictureSource* source);
+void end_picture(win::HWND hwnd, PictureSource* source, const PictureRect& area);
+// The part of a target that a rectangle covers (all of it for an empty rectangle).
+PictureTarget part_of(const PictureTarget& target, const PictureRect& area);
 // A source going away: windows that still need it get their picture into the framebuffer now.
 void forget_picture_source(PictureSource* source);
 

@@ -74,14 +74,25 @@ bool begin_picture(win::HWND hwnd, PictureTarget& target) {
     return true;
 }
 
-void end_picture(win::HWND hwnd, PictureSource* source) {
+PictureTarget part_of(const PictureTarget& target, const PictureRect& area) {
+    if (area.width <= 0 || area.height <= 0) return target;
+    PictureTarget t = target;
+    const int bpp = target.layout == PixelLayout::rgb565 ? 2 : 4;
+    t.pixels += static_cast<std::ptrdiff_t>(area.y) * target.pitch + static_cast<std::ptrdiff_t>(area.x) * bpp;
+    t.width = area.width;
+    t.height = area.height;
+    return t;
+}
+
+void end_picture(win::HWND hwnd, PictureSource* source, const PictureRect& area) {
     Window* w = find_window(hwnd);
     if (!w) return;
     w->invalid = false;  // the picture covers the client area
     w->picture = source;
+    w->picture_area = area;
     if (screen_locked) {
         screen_locked = false;
-        draw_overlay_on_screen(hwnd, locked_screen);
+        draw_overlay_on_screen(hwnd, part_of(locked_screen, area));
         backend().unlock_screen_pixels(hwnd, true);
         w->picture_behind = source != nullptr;
         return;

@@ -34,6 +34,7 @@ struct Window {
     // before it is read, drawn into or presented.
     PictureSource* picture = nullptr;
     bool picture_behind = false;
+    PictureRect picture_area;  // where that picture lies in the client area (empty: all of it)
     bool destroying = false;
 };
 

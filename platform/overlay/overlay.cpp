@@ -131,7 +131,9 @@ void present_with_overlay(win::HWND hwnd, const Framebuffer& fb) {
             s.composed.width = fb.width;
             s.composed.height = fb.height;
             s.composed.pixels = fb.pixels;
-            draw_overlay_boxes(s.composed, boxes);
+            // On the picture itself, inside the bars around it.
+            const Window* w = find_window(hwnd);
+            draw_overlay_boxes(part_of(target_of(s.composed), w ? w->picture_area : PictureRect{}), boxes);
             backend().present(hwnd, s.composed);
             return;
         }

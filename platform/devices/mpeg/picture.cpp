@@ -52,7 +52,7 @@ void Picture::show(const AVFrame* frame) {
     repaint();
 }
 
-void Picture::draw(const PictureTarget& t, Scaler& scaler) {
+PictureRect Picture::draw(const PictureTarget& t, Scaler& scaler) {
     const int pw = display_width_ > 0 ? display_width_ : last_->width;
     const PictureRect r = fit_picture(pw, last_->height, t.width, t.height);
     // The bars: above and below, left and right of the picture.
@@ -63,6 +63,7 @@ void Picture::draw(const PictureTarget& t, Scaler& scaler) {
     std::uint8_t* at = t.pixels + static_cast<std::ptrdiff_t>(r.y) * t.pitch +
                        static_cast<std::ptrdiff_t>(r.x) * bytes_per_pixel(t.layout);
     scaler.convert(last_.get(), at, t.pitch, r.width, r.height, av_format(t.layout));
+    return r;
 }
 
 void Picture::repaint() {
@@ -71,8 +72,8 @@ void Picture::repaint() {
     if (!begin_picture(hwnd_, t)) return;
     shown_width_ = t.width;
     shown_height_ = t.height;
-    draw(t, to_screen_);
-    end_picture(hwnd_, this);
+    const PictureRect area = draw(t, to_screen_);
+    end_picture(hwnd_, this, area);
 }
 
 void Picture::draw_picture(const PictureTarget& target) {

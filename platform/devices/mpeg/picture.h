@@ -42,7 +42,7 @@ public:
     void draw_picture(const PictureTarget& target) override;
 
 private:
-    void draw(const PictureTarget& target, Scaler& scaler);
+    PictureRect draw(const PictureTarget& target, Scaler& scaler);
 
     win::HWND hwnd_ = 0;
     int display_width_ = 0;
