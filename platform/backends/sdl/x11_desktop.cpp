@@ -28,6 +28,19 @@ int on_io_error(Display*) {
 // unsaved; ours returns, and the display stays dead (Xlib does nothing more on it).
 void on_io_exit(Display*, void*) { g_lost.store(true); }
 
+void (*g_toolkit_escape)() = nullptr;
+void on_toolkit_io_exit(Display*, void*) {
+    g_lost.store(true);
+    if (g_toolkit_escape) g_toolkit_escape();
+}
+
+void watch(Display* d, XIOErrorExitHandler exit_handler) {
+    // The handler is one for the whole process (a toolkit opening its own connection sets its
+    // own, so this is called again after it); the exit handler is one per connection.
+    XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(d, exit_handler, nullptr);
+}
+
 struct XHandles {
     Display* display = nullptr;
     ::Window window = 0;
@@ -136,15 +149,13 @@ std::optional<FrameExtents> frame_extents(SDL_Window* window) {
 
 void watch_x_connection(SDL_Window* window) {
     const XHandles x = handles_of(window);
-    if (x.display) watch_x_display(x.display);
+    if (x.display) watch(x.display, on_io_exit);
 }
 
-void watch_x_display(void* xlib_display) {
+void watch_toolkit_display(void* xlib_display, void (*escape)()) {
     if (!xlib_display) return;
-    // The handler is one for the whole process (a toolkit opening its own connection sets its
-    // own, so this is called again after it); the exit handler is one per connection.
-    XSetIOErrorHandler(on_io_error);
-    XSetIOErrorExitHandler(static_cast<Display*>(xlib_display), on_io_exit, nullptr);
+    g_toolkit_escape = escape;
+    watch(static_cast<Display*>(xlib_display), on_toolkit_io_exit);
 }
 
 bool x_connection_lost() { return g_lost.load(); }
