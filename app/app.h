@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
 #include "platform/win.h"
 
 using win::BOOL;
@@ -40,9 +41,6 @@ void SetStartDirectory(const char* directory);
 LRESULT WndProcVCD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Keys, in the panel and in the video window.
-LRESULT ProcessKeyboardInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-void AddNumberKey(HWND hWnd, char digit);
 
 // The video window.
 LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -50,3 +48,5 @@ void SwitchActiveWindow(char which);
 int16_t GetVideoSizeMode();
 int16_t NextVideoSizeMode(int16_t mode);
 void SetVideoSizeMode(int16_t mode, BOOL centre);
+// Esc: a maximised or full-screen video window back to its normal size, centred.
+void LeaveBigVideoSize();

@@ -84,7 +84,7 @@ int16_t CheckCommandLineWords(HWND hWnd, const std::vector<std::string>& words) 
     const bool keyword = SameWordIgnoringCase(first, "VIDEOCD") || SameWordIgnoringCase(first, "VIDEOCD1");
     if (!keyword) first = ResolveAgainstStartDirectory(first);
 
-    GetModuleFileName(hInst, Program_Directory, 256);
+    GetModuleFileName(hInst, Program_Directory, sizeof Program_Directory);
     Program_Drive = DriveOfPath(Program_Directory);
     setdisk_dos(Program_Drive);
     for (char* p = Program_Directory + std::strlen(Program_Directory); p > Program_Directory;) {

@@ -1,11 +1,10 @@
 #include "app/launcher.h"
 
-#include <unistd.h>
+#include <getopt.h>
+#include <strings.h>
 
-#include <climits>
 #include <cstring>
-
-#include "app/app.h"
+#include <vector>
 
 namespace {
 
@@ -18,9 +17,30 @@ bool EndsWithImageSuffix(const std::string& arg) {
     return false;
 }
 
-}  // namespace
+enum LongOnly { OPT_CD = 256, OPT_DISC_INFO };
 
-const char* VornetVersion() { return "0.1.0"; }
+const option kOptions[] = {
+    {"cd", required_argument, nullptr, OPT_CD},
+    {"disc-info", required_argument, nullptr, OPT_DISC_INFO},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option as the user typed it, without a value given with "=".
+std::string TypedOption(const char* arg) {
+    std::string a = arg ? arg : "";
+    if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) a.resize(eq);
+    return a;
+}
+
+bool KnownLongOption(const std::string& typed) {
+    for (const option* o = kOptions; o->name; ++o)
+        if (typed == std::string("--") + o->name) return true;
+    return false;
+}
+
+}  // namespace
 
 const char* LaunchHelpText() {
     return "Usage: vornet [OPTIONS] [FILE | VIDEOCD | VIDEOCD1 | IMAGE]\n"
@@ -35,8 +55,9 @@ const char* LaunchHelpText() {
            "Options:\n"
            "  --cd SOURCE             make a disc image or a device path a CD drive (repeatable)\n"
            "  --disc-info SOURCE      print what a disc holds, as JSON, and exit\n"
-           "  --help                  show this text\n"
-           "  --version               show the version\n"
+           "  -h, --help              show this text\n"
+           "  -V, --version           show the version\n"
+           "  --                      end of the options: every later word is a name\n"
            "\n"
            "Environment:\n"
            "  VORNET_WINDIR           folder of system.ini and quillon.ini\n"
@@ -45,24 +66,47 @@ const char* LaunchHelpText() {
 }
 
 bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& error) {
-    bool image_given = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            r.help = true;
-        } else if (a == "--version") {
-            r.version = true;
-        } else if (a == "--cd" || a == "--disc-info") {
-            if (i + 1 >= argc) {
-                error = "option " + a + " needs a source (a disc image or a device)";
+    // getopt_long reorders the array it is given: work on a copy so the caller's stays as it was.
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(nullptr);
+    optind = 0;  // a fresh scan, also when called more than once
+    opterr = 0;  // the message is ours, in one line
+    for (;;) {
+        optopt = 0;
+        const int c = getopt_long(argc, args.data(), ":hV", kOptions, nullptr);
+        if (c == -1) break;
+        // The word that held the option is the one just passed; a short one is named by optopt.
+        auto typed_option = [&] {
+            const char* word = args[optind - 1];
+            if (std::strncmp(word, "--", 2) == 0 || optopt <= 0 || optopt >= 256) return TypedOption(word);
+            return std::string("-") + static_cast<char>(optopt);
+        };
+        switch (c) {
+            case 'h': r.help = true; break;
+            case 'V': r.version = true; break;
+            case OPT_CD:
+            case OPT_DISC_INFO:
+                if (!*optarg) {
+                    error = std::string("option ") + (c == OPT_CD ? "--cd" : "--disc-info") + " needs a source (a disc image or a device), not an empty name";
+                    return false;
+                }
+                if (c == OPT_CD) r.cd_sources.push_back(optarg);
+                else r.disc_info = optarg;
+                break;
+            case ':':
+                error = "option " + typed_option() + " needs a source (a disc image or a device)";
+                return false;
+            default: {
+                const std::string typed = typed_option();
+                error = KnownLongOption(typed) ? "option " + typed + " takes no value" : "unknown option " + typed;
                 return false;
             }
-            if (a == "--cd") r.cd_sources.push_back(argv[++i]);
-            else r.disc_info = argv[++i];
-        } else if (a.rfind("--", 0) == 0) {
-            error = "unknown option " + a;
-            return false;
-        } else if (r.words.empty() && EndsWithImageSuffix(a)) {
+        }
+    }
+    bool image_given = false;
+    for (int i = optind; i < argc; ++i) {
+        const std::string a = args[i];
+        if (r.words.empty() && EndsWithImageSuffix(a)) {
             // An image alone is short for --cd IMAGE VIDEOCD.
             r.cd_sources.push_back(a);
             image_given = true;

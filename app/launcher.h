@@ -12,10 +12,10 @@ struct LaunchRequest {
     std::vector<std::string> words;       // the player's own command line, one word per argument
 };
 
-// False with a one-line reason for an argument that cannot be used.
+// Options by getopt_long (--cd FILE and --cd=FILE; "--" ends the options); every other word
+// goes to the player in order. False with a one-line reason for an argument that cannot be used.
 bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& request, std::string& error);
 const char* LaunchHelpText();
-const char* VornetVersion();
 // Runs the player on the platform started by main(); returns WinMain's result.
 int StartPlayer(const LaunchRequest& request);
 // `vornet --disc-info SOURCE`: prints what the disc holds as JSON; the exit code.

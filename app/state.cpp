@@ -12,7 +12,7 @@ win::HWND hWND_video;
 win::HPALETTE Panel_Palette;
 int16_t Screen_Width, Screen_Height;
 int16_t Metric_CXFrame, Metric_CYFrame, Metric_CYCaption, Metric_CYMenu;
-char Program_Directory[256];
+char Program_Directory[4096];
 int16_t Program_Drive;
 char MCI_Command[256];
 char MCI_Reply[256];

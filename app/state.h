@@ -15,7 +15,8 @@ extern win::HWND hWND_video;        // the video window, class "Video CD Vornet"
 extern win::HPALETTE Panel_Palette; // the skin's palette
 extern int16_t Screen_Width, Screen_Height;
 extern int16_t Metric_CXFrame, Metric_CYFrame, Metric_CYCaption, Metric_CYMenu;
-extern char Program_Directory[256];
+// As long as a Linux path may be: the player's driver files are found wherever it was installed.
+extern char Program_Directory[4096];
 extern int16_t Program_Drive;       // 1 = A
 extern char MCI_Command[256];       // every MCI command is formatted here just before it is sent
 extern char MCI_Reply[256];         // the reply of the last MCI command that returns text

@@ -84,6 +84,13 @@ LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void LeaveBigVideoSize() {
+    if (!IsZoomed(hWND_video)) return;
+    if ((static_cast<DWORD>(GetWindowLong(hWND_video, GWL_STYLE)) & (WS_POPUP | WS_BORDER | WS_SYSMENU)) == 0) return;
+    SetWindowLong(hWND_video, GWL_STYLE, kNormalStyle);
+    SetVideoSizeMode(1, TRUE);
+}
+
 void SwitchActiveWindow(char which) {
     bool to_video;
     if (which == 'K' || which == 'k') to_video = GetActiveWindow() == hWND_panel;

@@ -1,7 +1,7 @@
 // The control panel's window procedure for files and for discs without playback control.
 // While playback control is active every message goes, unchanged, to WndProcVCD20.
 #include "app/app.h"
-#include "app/panel_mouse.h"
+#include "commands/commands.h"
 #include "app/state.h"
 #include "media/media.h"
 #include "panel/panel.h"
@@ -32,47 +32,16 @@ void OnCreate(HWND hWnd, LPARAM lParam) {
     SetTimer(hWnd, TIMER_HINT, 1000, reinterpret_cast<TIMERPROC>(lpfnTimerProcHint));
 }
 
-// The command of a button released over itself.
-void RunButtonCommand(HWND hWnd, int16_t id, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (id) {
-        case 1: CommandEject(hWnd); break;
-        case 2: CommandPower(hWnd); break;
-        case 3: CommandMinimize(hWnd); break;
-        case 4: CommandConfig(hWnd); break;
-        case 5: CommandRepeat(hWnd); break;
-        case 6: CommandRestart(hWnd); break;
-        case 7: CommandAbout(hWnd); break;
-        case 8: CommandAudioChannel(hWnd); break;
-        case 10: CommandMute(hWnd); break;
-        case 12: CommandOpenCDROM(hWnd, message, wParam, lParam); break;
-        case 13: CommandOpenFile(hWnd); break;
-        case 14: CommandStop(hWnd); break;
-        case 15: CommandPlay(hWnd); break;
-        case 16: CommandPause(hWnd); break;
-        case 17: CommandFB(hWnd, wParam); break;
-        case 18: CommandFF(hWnd, wParam); break;
-        case 19: CommandPrevious(hWnd); break;
-        case 20: CommandNext(hWnd); break;
-        case 31: CommandCapture(hWnd); break;
-        case 32: CommandFull(hWnd); break;
-        default:
-            if (id >= 21 && id <= 30) AddNumberKey(hWnd, static_cast<char>('0' + (id - 21)));
-            break;
-    }
-}
-
 // The end of a play of a file or of a disc without playback control.
 void OnMCINotify(HWND hWnd, WPARAM code) {
     switch (code) {
         case MCI_NOTIFY_SUCCESSFUL:
             OutputDebugString("MCI_NOTIFY_SUCCESSFUL\n");
             KnobToEnd(hWnd);
-            wsprintf(MCI_Command, "seek mcidrv to start ");
-            SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+            SendMCI(hWnd, "seek mcidrv to start ");
             if (Repeat_On == 1) {
                 KnobToStart(hWnd);
-                wsprintf(MCI_Command, "play mcidrv notify ");
-                SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+                SendMCI(hWnd, "play mcidrv notify ");
                 Is_Paused = 0;
                 Is_Playing = 1;
             } else {
@@ -91,8 +60,7 @@ void OnMCINotify(HWND hWnd, WPARAM code) {
         case MCI_NOTIFY_FAILURE:
             OutputDebugString("MCI_NOTIFY_FAILURE\n");
             if (Disc_Opened == 1) {
-                wsprintf(MCI_Command, "close mcidrv ");
-                mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+                SendMCIQuiet(hWnd, "close mcidrv ");
                 Is_Paused = 0;
                 Is_Playing = 0;
                 Disc_Opened = 0;
@@ -146,13 +114,13 @@ LRESULT WndProcVCD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             ProcessKeyboardInput(hWnd, message, wParam, lParam);
             return 0;
         case WM_MOUSEMOVE:
-            PanelMouseMove(hWnd, wParam, lParam, true);
+            PanelMouseMove(hWnd, wParam, lParam);
             return 0;
         case WM_LBUTTONDOWN:
-            PanelButtonDown(hWnd, lParam, true);
+            PanelButtonDown(hWnd, lParam);
             return 0;
         case WM_LBUTTONUP:
-            PanelButtonUp(hWnd, message, wParam, lParam, true, RunButtonCommand);
+            PanelButtonUp(hWnd, message, wParam, lParam);
             return 0;
         case MM_MCINOTIFY:
             OnMCINotify(hWnd, wParam);

@@ -3,7 +3,7 @@
 // their playback-control meaning, and the end of each play item takes the next step of the
 // current list: the next item, a wait, another loop, or another list.
 #include "app/app.h"
-#include "app/panel_mouse.h"
+#include "commands/commands.h"
 #include "app/state.h"
 #include "disc/disc.h"
 #include "media/media.h"
@@ -18,54 +18,6 @@ void StartWait(HWND hWnd, FARPROC procedure) {
     SetTimer(hWnd, Timer_VCD20, 1000, reinterpret_cast<TIMERPROC>(procedure));
 }
 
-// Stops the MPEG device and closes every device, at the end of the panel or of the session.
-void StopAndClose(HWND hWnd) {
-    if (File_Loaded == 1 || Disc_Opened == 1) {
-        wsprintf(MCI_Command, "stop mcidrv ");
-        mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
-        Is_Paused = 0;
-        Is_Playing = 0;
-    }
-    CloseDriver(hWnd);
-}
-
-// The command of a button released over itself, in its playback-control meaning.
-void RunButtonCommand(HWND hWnd, int16_t id, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (id) {
-        case 1: CommandEject(hWnd); break;
-        case 2:
-            CommandPower(hWnd);
-            PostQuitMessage(0);
-            break;
-        case 3: CommandMinimize(hWnd); break;
-        case 4: CommandConfig(hWnd); break;
-        case 5: CommandRepeat(hWnd); break;
-        case 6: CommandReturn(hWnd); break;
-        case 7: CommandAbout(hWnd); break;
-        case 8: CommandAudioChannel(hWnd); break;
-        case 10: CommandMute(hWnd); break;
-        case 12: CommandOpenCDROM20(hWnd, message, wParam, lParam); break;
-        case 13: CommandOpenFile(hWnd); break;
-        case 14: CommandStopPBC(hWnd); break;
-        case 15:
-            if (Is_Paused == 1)
-                CommandPausePBC(hWnd);
-            else
-                CommandDefault(hWnd);
-            break;
-        case 16: CommandPausePBC(hWnd); break;
-        case 17: CommandFBPBC(hWnd, wParam); break;
-        case 18: CommandFFPBC(hWnd, wParam); break;
-        case 19: CommandPreviousPBC(hWnd); break;
-        case 20: CommandNextPBC(hWnd); break;
-        case 31: CommandCapture(hWnd); break;
-        case 32: CommandFull(hWnd); break;
-        default:
-            if (id >= 21 && id <= 30) AddNumberKey(hWnd, static_cast<char>('0' + (id - 21)));
-            break;
-    }
-}
-
 // A play item of a play list ended: the next item, a wait, or the next list.
 void PlayListItemEnded(HWND hWnd) {
     OutputDebugString("  Play List ");
@@ -75,6 +27,8 @@ void PlayListItemEnded(HWND hWnd) {
         OutputDebugString("- no wait\n");
         if (PL_item_index < PL_item_count)
             GetFileInfo(hWnd);
+        else if (WalkComesRoundAtOnce(PSD.next_offset))
+            WaitBeforeGoingRound(hWnd, lpfnTimerProcAccessPSD);
         else
             AccessPSD(hWnd, PSD_NEXT, 0);
     } else if (wait == 255) {
@@ -107,7 +61,11 @@ void SelectionListItemEnded(HWND hWnd) {
         } else if (wait == 0) {
             // No wait: the time-out comes at once, to the same place a timed wait leads.
             OutputDebugString("- no wait\n");
-            SelectionTimeOut(hWnd);
+            const uint16_t next = PSD.psd.sl.time_out_offset != PSD_NO_LIST ? PSD.psd.sl.time_out_offset : PSD_Offset;
+            if (WalkComesRoundAtOnce(next))
+                WaitBeforeGoingRound(hWnd, lpfnTimerProcSelectionTimeOut);
+            else
+                SelectionTimeOut(hWnd);
         } else {
             OutputDebugString("- wait for timer\n");
             Timer_VCD20_Counter = WaitTimeToSeconds(wait);
@@ -137,8 +95,7 @@ void OnMCINotify(HWND hWnd, WPARAM code) {
             OutputDebugString("MCI_NOTIFY_SUCCESSFUL\n");
             KnobToEnd(hWnd);
             if (CDDA_Opened == 1) {
-                wsprintf(MCI_Command, "close cdda ");
-                SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+                SendMCI(hWnd, "close cdda ");
                 CDDA_Opened = 0;
             }
             if (PSD.type == PSD_PLAY_LIST)
@@ -156,8 +113,7 @@ void OnMCINotify(HWND hWnd, WPARAM code) {
         case MCI_NOTIFY_FAILURE:
             OutputDebugString("MCI_NOTIFY_FAILURE");
             if (Disc_Opened == 1) {
-                wsprintf(MCI_Command, "close mcidrv ");
-                mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+                SendMCIQuiet(hWnd, "close mcidrv ");
                 Is_Paused = 0;
                 Is_Playing = 0;
                 Disc_Opened = 0;
@@ -200,13 +156,13 @@ LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             ProcessKeyboardInput(hWnd, message, wParam, lParam);
             return 0;
         case WM_MOUSEMOVE:
-            PanelMouseMove(hWnd, wParam, lParam, false);
+            PanelMouseMove(hWnd, wParam, lParam);
             return 0;
         case WM_LBUTTONDOWN:
-            PanelButtonDown(hWnd, lParam, false);
+            PanelButtonDown(hWnd, lParam);
             return 0;
         case WM_LBUTTONUP:
-            PanelButtonUp(hWnd, message, wParam, lParam, false, RunButtonCommand);
+            PanelButtonUp(hWnd, message, wParam, lParam);
             return 0;
         case MM_MCINOTIFY:
             OnMCINotify(hWnd, wParam);

@@ -15,6 +15,7 @@ uint16_t Entry_Count;
 EntryRecord Entry_Table[MAX_ENTRIES];
 HMMIO PSD_File;
 int16_t PSD_Extended;
+int16_t Disc_Is_SVCD;
 
 namespace {
 
@@ -43,9 +44,38 @@ void ResetVCDInfo() {
     Offset_Multiplier = 0;
     Entry_Count = 0;
     PSD_Extended = 0;
+    Disc_Is_SVCD = 0;
 }
 
-int16_t ReadVCDFiles(char letter) {
+namespace {
+
+// Where a disc keeps its catalogue files, and what they must say.
+struct CatalogFiles {
+    const char* entries;
+    const char* entries_id[2];
+    uint8_t version;
+    const char* info;
+    const char* info_id[2];
+    const char* lot;
+    const char* psd;
+    const char* psd_extended;  // null: the disc has none
+};
+
+constexpr CatalogFiles VCD_FILES = {"\\VCD\\ENTRIES.VCD", {"ENTRYVCD", nullptr}, 2, "\\VCD\\INFO.VCD",
+                                    {"VIDEO_CD", nullptr}, "\\VCD\\LOT.VCD", "\\VCD\\PSD.VCD",
+                                    "\\EXT\\PSD_X.VCD"};
+// A Super Video CD: the same records under \SVCD, version 1; its PSD.SVD holds the selection
+// areas itself (no extended file).
+constexpr CatalogFiles SVCD_FILES = {"\\SVCD\\ENTRIES.SVD", {"ENTRYVCD", "ENTRYSVD"}, 1, "\\SVCD\\INFO.SVD",
+                                     {"SUPERVCD", "HQ-VCD  "}, "\\SVCD\\LOT.SVD", "\\SVCD\\PSD.SVD", nullptr};
+
+bool IdIs(const uint8_t* header, const char* const (&ids)[2]) {
+    for (const char* id : ids)
+        if (id && std::memcmp(header, id, 8) == 0) return true;
+    return false;
+}
+
+int16_t ReadCatalogFiles(char letter, const CatalogFiles& files) {
     char name[64];
     uint8_t header[60];
     // 512 entries as read from offset 12, and room for the entries past the 512th of a disc
@@ -58,7 +88,7 @@ int16_t ReadVCDFiles(char letter) {
     std::memset(entries, 0, sizeof entries);
     std::memset(header, 0, sizeof header);
 
-    DiscFileName(name, sizeof name, letter, "\\VCD\\ENTRIES.VCD");
+    DiscFileName(name, sizeof name, letter, files.entries);
     HMMIO file = mmioOpen(name, nullptr, MMIO_ALLOCBUF | MMIO_READ);
     if (!file) return 0;
     const LONG header_read = mmioRead(file, reinterpret_cast<char*>(header), 20);
@@ -69,7 +99,7 @@ int16_t ReadVCDFiles(char letter) {
         mmioRead(file, reinterpret_cast<char*>(entries + ENTRY_BUFFER_BYTES), (count - 512) * 4);
     mmioClose(file, 0);
     if (header_read <= 0 || entries_read <= 0) return 0;
-    if (std::memcmp(header, "ENTRYVCD", 8) != 0 || header[8] != 2 || header[9] != 0) return 0;
+    if (!IdIs(header, files.entries_id) || header[8] != files.version || header[9] != 0) return 0;
 
     Entry_Count = count;
     if (Entry_Count > MAX_ENTRIES) return 0;
@@ -81,13 +111,13 @@ int16_t ReadVCDFiles(char letter) {
     }
 
     std::memset(header, 0, sizeof header);
-    DiscFileName(name, sizeof name, letter, "\\VCD\\INFO.VCD");
+    DiscFileName(name, sizeof name, letter, files.info);
     file = mmioOpen(name, nullptr, MMIO_ALLOCBUF | MMIO_READ);
     if (!file) return 0;
     const LONG info_read = mmioRead(file, reinterpret_cast<char*>(header), 60);
     mmioClose(file, 0);
     if (info_read < INFO_MIN_BYTES) return 0;
-    if (std::memcmp(header, "VIDEO_CD", 8) != 0 || header[8] != 2 || header[9] != 0) return 0;
+    if (!IdIs(header, files.info_id) || header[8] != files.version || header[9] != 0) return 0;
     if (BigEndian32(header + 44) == 0) return 0;
 
     Offset_Multiplier = header[51];
@@ -99,30 +129,53 @@ int16_t ReadVCDFiles(char letter) {
     Album_ID[16] = 0;
     for (int i = 15; i >= 0 && Album_ID[i] == ' '; --i) Album_ID[i] = 0;
 
-    DiscFileName(name, sizeof name, letter, "\\VCD\\LOT.VCD");
+    DiscFileName(name, sizeof name, letter, files.lot);
     if (stat(name, &lot_status) != 0) return 0;
-    DiscFileName(name, sizeof name, letter, "\\VCD\\PSD.VCD");
+    DiscFileName(name, sizeof name, letter, files.psd);
     if (stat(name, &psd_status) != 0) return 0;
 
-    DiscFileName(name, sizeof name, letter, "\\EXT\\PSD_X.VCD");
-    if (stat(name, &psdx_status) == 0 && psdx_status.st_size > psd_status.st_size) {
-        PSD_File = mmioOpen(name, nullptr, MMIO_ALLOCBUF | MMIO_READ);
-        if (PSD_File) {
-            PSD_Extended = 1;
-            if (GetItemInfo(&scratch, 0)) return 1;
-            mmioClose(PSD_File, 0);
-            PSD_File = 0;
+    if (files.psd_extended) {
+        DiscFileName(name, sizeof name, letter, files.psd_extended);
+        if (stat(name, &psdx_status) == 0 && psdx_status.st_size > psd_status.st_size) {
+            PSD_File = mmioOpen(name, nullptr, MMIO_ALLOCBUF | MMIO_READ);
+            if (PSD_File) {
+                PSD_Extended = 1;
+                if (GetItemInfo(&scratch, 0)) return 1;
+                mmioClose(PSD_File, 0);
+                PSD_File = 0;
+            }
         }
     }
 
     PSD_Extended = 0;
-    DiscFileName(name, sizeof name, letter, "\\VCD\\PSD.VCD");
+    DiscFileName(name, sizeof name, letter, files.psd);
     PSD_File = mmioOpen(name, nullptr, MMIO_ALLOCBUF | MMIO_READ);
     if (!PSD_File) return 0;
     if (GetItemInfo(&scratch, 0)) return 1;
     mmioClose(PSD_File, 0);
     PSD_File = 0;
     return 0;
+}
+
+}  // namespace
+
+int16_t ReadVCDFiles(char letter) { return ReadCatalogFiles(letter, VCD_FILES); }
+
+int16_t ReadSVCDFiles(char letter) {
+    if (!ReadCatalogFiles(letter, SVCD_FILES)) return 0;
+    Disc_Is_SVCD = 1;
+    return 1;
+}
+
+// A disc qualifies as a Video CD 2.0 or, failing that, as a Super Video CD with playback control.
+// A disc without \SVCD keeps what ReadVCDFiles left of its catalogue.
+int16_t ReadDiscCatalog(char letter) {
+    if (ReadVCDFiles(letter) == 1) return 1;
+    char name[64];
+    FILESTAT status;
+    DiscFileName(name, sizeof name, letter, SVCD_FILES.info);
+    if (stat(name, &status) != 0) return 0;
+    return ReadSVCDFiles(letter);
 }
 
 int16_t FindVCDDrive(uint8_t drive, char* album_out) {
@@ -132,7 +185,7 @@ int16_t FindVCDDrive(uint8_t drive, char* album_out) {
         bool accepted = false;
         for (uint8_t d = 0; d < 26; ++d) {
             if (!IsVCDDrive(d)) continue;
-            if (ReadVCDFiles(static_cast<char>('A' + d)) == 1) {
+            if (ReadDiscCatalog(static_cast<char>('A' + d)) == 1) {
                 found = d;
                 accepted = true;
                 break;
@@ -141,7 +194,7 @@ int16_t FindVCDDrive(uint8_t drive, char* album_out) {
         }
         if (!accepted) return 0;
     } else {
-        if (drive > 25 || !IsVCDDrive(drive) || ReadVCDFiles(static_cast<char>('A' + drive)) == 0) return 0;
+        if (drive > 25 || !IsVCDDrive(drive) || ReadDiscCatalog(static_cast<char>('A' + drive)) == 0) return 0;
         found = drive;
     }
     VCD_Drive = static_cast<char>('A' + found);
@@ -158,4 +211,5 @@ void ResetCatalogState() {
     Entry_Count = 0;
     std::memset(Entry_Table, 0, sizeof Entry_Table);
     PSD_Extended = 0;
+    Disc_Is_SVCD = 0;
 }

@@ -21,10 +21,15 @@ extern uint16_t Entry_Count;
 extern EntryRecord Entry_Table[MAX_ENTRIES];
 extern win::HMMIO PSD_File;             // the open PSD file; 0 = none
 extern int16_t PSD_Extended;            // PSD_File is \EXT\PSD_X.VCD
+extern int16_t Disc_Is_SVCD;            // the catalogue is that of a Super Video CD (\SVCD\*.SVD)
 
 // drive: 0..25, or 0xFF for every drive in letter order. album_out gets Album_ID (17 bytes).
 int16_t FindVCDDrive(uint8_t drive, char* album_out);
 int16_t ReadVCDFiles(char letter);
+// The same tests on \SVCD\INFO.SVD, ENTRIES.SVD, LOT.SVD and PSD.SVD; sets Disc_Is_SVCD.
+int16_t ReadSVCDFiles(char letter);
+// ReadVCDFiles, else ReadSVCDFiles.
+int16_t ReadDiscCatalog(char letter);
 void ResetVCDInfo();
 
 void ResetCatalogState();

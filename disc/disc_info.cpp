@@ -3,6 +3,7 @@
 // will see: every list reachable from offset 0, each once, and every play item met.
 #include "disc/disc_info.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -172,6 +173,110 @@ std::string ListJson(uint16_t offset, Walk& walk, std::deque<uint16_t>& queue, s
     return j;
 }
 
+// What INFO says about the disc, read whether or not playback control is usable.
+struct DiscIdentity {
+    std::string kind;        // vcd1.0, vcd1.1, vcd2.0, svcd, hqvcd
+    bool svcd = false;
+    uint8_t info[2048];
+    LONG info_bytes = 0;
+};
+
+bool Identify(char letter, DiscIdentity& id) {
+    std::memset(id.info, 0, sizeof id.info);
+    id.info_bytes = ReadHead(letter, "\\VCD\\INFO.VCD", id.info, sizeof id.info);
+    if (id.info_bytes >= 56 && std::memcmp(id.info, "VIDEO_CD", 8) == 0) {
+        id.kind = id.info[8] == 2 ? "vcd2.0" : id.info[8] == 1 ? (id.info[9] == 1 ? "vcd1.1" : "vcd1.0") : "";
+        return !id.kind.empty();
+    }
+    std::memset(id.info, 0, sizeof id.info);
+    id.info_bytes = ReadHead(letter, "\\SVCD\\INFO.SVD", id.info, sizeof id.info);
+    if (id.info_bytes >= 56 && (std::memcmp(id.info, "SUPERVCD", 8) == 0 || std::memcmp(id.info, "HQ-VCD  ", 8) == 0)) {
+        id.svcd = true;
+        id.kind = id.info[0] == 'H' ? "hqvcd" : "svcd";
+        return true;
+    }
+    return false;
+}
+
+// Why a Super Video CD's playback control is not used.
+std::string SvcdRejectReason(char letter, const DiscIdentity& id) {
+    if ((id.info[44] | id.info[45] | id.info[46] | id.info[47]) == 0) return "no playback control (PSD size 0 in INFO.SVD)";
+    if (id.info[8] != 1) return "INFO.SVD version " + Num(id.info[8]) + " is not 1";
+    uint8_t head[12];
+    const LONG got = ReadHead(letter, "\\SVCD\\ENTRIES.SVD", head, sizeof head);
+    if (got < 12 || (std::memcmp(head, "ENTRYVCD", 8) != 0 && std::memcmp(head, "ENTRYSVD", 8) != 0))
+        return "no readable \\SVCD\\ENTRIES.SVD";
+    if (!Exists(letter, "\\SVCD\\LOT.SVD")) return "no \\SVCD\\LOT.SVD";
+    if (!Exists(letter, "\\SVCD\\PSD.SVD")) return "no \\SVCD\\PSD.SVD";
+    return "the first list of \\SVCD\\PSD.SVD does not decode";
+}
+
+// The entry table of a disc whose catalogue was not taken: as the catalogue decodes it.
+std::string EntriesJson(char letter, bool svcd) {
+    uint8_t buffer[12 + 4 * MAX_ENTRIES];
+    const LONG got = ReadHead(letter, svcd ? "\\SVCD\\ENTRIES.SVD" : "\\VCD\\ENTRIES.VCD", buffer, sizeof buffer);
+    std::string out;
+    if (got < 12) return out;
+    const unsigned count = std::min<unsigned>((buffer[10] << 8) | buffer[11], MAX_ENTRIES);
+    auto bcd = [](uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); };
+    for (unsigned i = 0; i < count && 12 + 4 * static_cast<LONG>(i) + 4 <= got; ++i) {
+        const uint8_t* e = buffer + 12 + 4 * i;
+        const long lsn = (static_cast<long>(bcd(e[1])) * 60 + bcd(e[2])) * 75 + bcd(e[3]) - 150;
+        if (i) out += ", ";
+        out += "{\"track\": " + Num(bcd(e[0])) + ", \"start_sector\": " + Num(lsn) + "}";
+    }
+    return out;
+}
+
+std::string AlbumOf(const uint8_t* info) {
+    std::string album(reinterpret_cast<const char*>(info + 10), 16);
+    album.resize(std::strlen(album.c_str()));
+    while (!album.empty() && album.back() == ' ') album.pop_back();
+    return album;
+}
+
+// The segment play items of INFO: their kind from the content byte, their length from the file.
+std::string SegmentsJson(char letter, const DiscIdentity& id) {
+    const unsigned count = std::min<unsigned>((id.info[54] << 8) | id.info[55], 1980);
+    std::string out;
+    for (unsigned i = 0; i < count && 56 + static_cast<LONG>(i) < id.info_bytes; ++i) {
+        const uint8_t content = id.info[56 + i];
+        const unsigned video = (content >> 2) & 7;
+        const char* kind = video == 3 || video == 7 ? "motion" : video == 0 ? "none" : "still";
+        char name[64];
+        wsprintf(name, id.svcd ? "%c:\\SEGMENT\\ITEM%04d.MPG" : "%c:\\SEGMENT\\ITEM%04d.DAT", letter, i + 1);
+        plat::DiscFileInfo file;
+        const long sectors = plat::find_disc_file(name, file) == plat::CdStatus::ok ? static_cast<long>(file.sector_count) : 0;
+        if (i) out += ", ";
+        out += "{\"number\": " + Num(i + 1) + ", \"kind\": \"" + kind + "\", \"continuation\": " +
+               ((content & 0x20) ? "true" : "false") + ", \"sectors\": " + Num(sectors) + "}";
+    }
+    return out;
+}
+
+std::string TracksJson(uint8_t drive) {
+    plat::TrackRange range;
+    std::string out;
+    if (plat::drive_track_range(drive, range) != plat::CdStatus::ok) return out;
+    for (int t = range.first; t <= range.last; ++t) {
+        plat::TrackInfo info;
+        if (plat::drive_track_info(drive, t, info) != plat::CdStatus::ok) continue;
+        const char* mode = "audio";
+        if (info.control & plat::kControlData) {
+            mode = "data";
+            uint8_t raw[plat::kRawSectorBytes];
+            if (plat::drive_read_raw_sector(drive, info.start_lsn, raw) == plat::CdStatus::ok) {
+                if (raw[15] == 2) mode = "mode2";
+                else if (raw[15] == 1) mode = "mode1";
+            }
+        }
+        if (t != range.first) out += ", ";
+        out += "{\"number\": " + Num(t) + ", \"start_sector\": " + Num(info.start_lsn) + ", \"length\": " +
+               Num(info.length_sectors) + ", \"mode\": \"" + mode + "\"}";
+    }
+    return out;
+}
+
 }  // namespace
 
 int RunDiscInfo(const char* source) {
@@ -186,25 +291,48 @@ int RunDiscInfo(const char* source) {
     }
     InitDiscAccess();
     const uint8_t drive = static_cast<uint8_t>(mounted.drive);
+    const char letter = static_cast<char>('A' + drive);
+    const std::string shown = plat::printable(source);
+    DiscIdentity id;
     char album[17];
-    if (!FindVCDDrive(drive, album)) {
+    const bool pbc = FindVCDDrive(drive, album) == 1;
+    if (!pbc && !Identify(letter, id)) {
         const std::string why = RejectReason(drive);
-        std::fprintf(stderr, "vornet: %s: %s\n", source, why.c_str());
+        std::fprintf(stderr, "vornet: %s: %s\n", shown.c_str(), why.c_str());
         ExitDiscAccess();
         return 2;
     }
+    if (pbc) Identify(letter, id);
+    std::string no_pbc_reason;
+    if (!pbc) no_pbc_reason = id.svcd ? SvcdRejectReason(letter, id) : RejectReason(drive);
+    const uint8_t* info = id.info;
 
-    std::string out = "{\"drive\": \"" + std::string(1, VCD_Drive) + "\", \"album_id\": " + Quote(Album_ID) +
-                      ", \"offset_multiplier\": " + Num(Offset_Multiplier) + ", \"psd_file\": " +
-                      Quote(PSD_Extended ? "\\EXT\\PSD_X.VCD" : "\\VCD\\PSD.VCD") + ",\n \"entries\": [";
-    for (uint16_t i = 0; i < Entry_Count; ++i) {
-        if (i) out += ", ";
-        out += "{\"track\": " + Num(Entry_Table[i].track) + ", \"start_sector\": " + Num(Entry_Table[i].start_sector) + "}";
+    std::string out = "{\"drive\": \"" + std::string(1, letter) + "\", \"kind\": \"" + id.kind +
+                      "\", \"playback_control\": " + (pbc ? "true" : "false");
+    if (!pbc) out += ", \"no_playback_control\": " + Quote(no_pbc_reason.c_str());
+    out += ", \"album_id\": " + Quote(pbc ? Album_ID : AlbumOf(info).c_str()) + ", \"version\": " + Num(info[8]) +
+           ", \"profile\": " + Num(info[9]) + ", \"volume_count\": " + Num((info[26] << 8) | info[27]) +
+           ", \"volume_number\": " + Num((info[28] << 8) | info[29]) + ", \"restriction\": " + Num((info[43] >> 1) & 3) +
+           ", \"psd_size\": " + Num(static_cast<long>((static_cast<uint32_t>(info[44]) << 24) | (info[45] << 16) |
+                                                      (info[46] << 8) | info[47])) +
+           ", \"highest_list_id\": " + Num((info[52] << 8) | info[53]) +
+           ", \"offset_multiplier\": " + Num(pbc ? Offset_Multiplier : info[51]) + ", \"psd_file\": " +
+           Quote(!pbc ? "" : Disc_Is_SVCD ? "\\SVCD\\PSD.SVD" : PSD_Extended ? "\\EXT\\PSD_X.VCD" : "\\VCD\\PSD.VCD") +
+           ",\n \"tracks\": [" + TracksJson(drive) + "],\n \"segments\": [" + SegmentsJson(letter, id) +
+           "],\n \"entries\": [";
+    if (pbc) {
+        for (uint16_t i = 0; i < Entry_Count; ++i) {
+            if (i) out += ", ";
+            out += "{\"track\": " + Num(Entry_Table[i].track) + ", \"start_sector\": " + Num(Entry_Table[i].start_sector) + "}";
+        }
+    } else {
+        out += EntriesJson(letter, id.svcd);
     }
     out += "],\n \"lists\": [";
 
     Walk walk;
-    std::deque<uint16_t> queue{0};
+    std::deque<uint16_t> queue;
+    if (pbc) queue.push_back(0);
     std::set<uint16_t> seen{0};
     bool first = true;
     while (!queue.empty()) {

@@ -22,6 +22,17 @@ bool FileExists(const char* path) {
 int16_t GetTrackFile(PlayItemFileRecord* record, uint16_t t) {
     char name[256];
     record->track = t;
+    if (Disc_Is_SVCD) {
+        // A Super Video CD keeps its tracks as \MPEG2\AVSEQnn.MPG and has no CD-DA tracks.
+        wsprintf(name, "%c:\\MPEG2\\AVSEQ%02d.MPG", VCD_Drive, t - 1);
+        if (FileExists(name)) {
+            record->kind = ITEM_MPEG;
+            std::strcpy(record->path, name);
+            return 1;
+        }
+        record->track = 0;
+        return 0;
+    }
     wsprintf(name, "%c:\\MPEGAV\\MUSIC%02d.DAT", VCD_Drive, t - 1);
     if (FileExists(name)) {
         record->kind = ITEM_MPEG;
@@ -62,7 +73,8 @@ int16_t GetPlayItemFile(PlayItemFileRecord* record, uint16_t n) {
     if (n >= 2 && n <= 99) return GetTrackFile(record, n);
     if (n >= 100 && n <= 599) return GetEntryFile(record, static_cast<uint16_t>(n - 99));
     if (n >= 1000 && n <= 2979) {
-        wsprintf(name, "%c:\\SEGMENT\\ITEM%04d.DAT", VCD_Drive, n - 999);
+        wsprintf(name, Disc_Is_SVCD ? "%c:\\SEGMENT\\ITEM%04d.MPG" : "%c:\\SEGMENT\\ITEM%04d.DAT", VCD_Drive,
+                 n - 999);
         if (!FileExists(name)) return 0;
         record->kind = ITEM_MPEG;
         record->track = 1;

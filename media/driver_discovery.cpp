@@ -1,7 +1,9 @@
 // Finding the MPEG driver: the installed MCI device types of system.ini are probed for a driver
 // whose product string we accept; when there is none, our own driver files in the program
 // directory are registered under two extra keys for as long as the player runs.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/state.h"
 #include "media/media.h"
@@ -35,15 +37,23 @@ bool IsAcceptedProduct(const char* product) {
 }
 
 // The key names of [MCI] made into one text, each name followed by `separator`. Only "123" when
-// the section is missing.
-void ReadMCIKeyList(char (&list)[1024], char separator) {
-    std::memset(list, 0, sizeof list);
-    GetPrivateProfileString("MCI", nullptr, "123", list, sizeof list, "system.ini");
-    for (int i = 0; i < 1023; ++i) {
+// the section is missing. The list starts at 1,024 bytes and grows until the whole section fits:
+// our own keys, written last, are found whatever else the section holds.
+std::vector<char> ReadMCIKeyList(char separator) {
+    std::vector<char> list(1024);
+    for (;;) {
+        std::fill(list.begin(), list.end(), 0);
+        const int n = GetPrivateProfileString("MCI", nullptr, "123", list.data(), static_cast<int>(list.size()),
+                                              "system.ini");
+        if (n < static_cast<int>(list.size()) - 2 || list.size() >= (std::size_t{1} << 24)) break;
+        list.resize(list.size() * 2);  // cut short: the names did not fit
+    }
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) {
         if (list[i] != 0) continue;
         list[i] = separator;
         if (list[i + 1] == 0) break;
     }
+    return list;
 }
 
 // Opens `key` under the alias mcidrv and asks for its product. The probes go straight to the
@@ -53,20 +63,18 @@ bool ProbeDriver(HWND hWnd, const char* key) {
     if (wsprintf(MCI_Command, "open %s alias mcidrv ", key) < 0) return false;
     const MCIERROR opened = mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
     OutputDebugString(MCI_Command);
-    wsprintf(MCI_Command, "info mcidrv product");
-    mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCIQuiet(hWnd, "info mcidrv product");
     return opened == 0 && IsAcceptedProduct(MCI_Reply);
 }
 
 void SendCloseDriver(HWND hWnd) {
-    wsprintf(MCI_Command, "close mcidrv ");
-    mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCIQuiet(hWnd, "close mcidrv ");
 }
 
 // The value of one of our driver keys: the driver file in `directory` (which ends in a
 // separator), then `arguments`. A directory with a blank is quoted, so the MCI layer still reads
 // the file name as one word.
-void MakeDriverValue(char (&value)[320], const char* directory, const char* file, const char* arguments) {
+void MakeDriverValue(char (&value)[sizeof Program_Directory + 64], const char* directory, const char* file, const char* arguments) {
     const bool quoted = std::strchr(directory, ' ') != nullptr;
     wsprintf(value, "%s%s%s%s%s%s", quoted ? "\"" : "", directory, file, quoted ? "\"" : "", *arguments ? " " : "",
              arguments);
@@ -87,14 +95,13 @@ int16_t DriveOfPath(const char* path) {
 }
 
 int16_t VirtualInstallMCIDriver(HWND hWnd) {
-    char list[1024];
     OutputDebugString("VirtualInstallMCIDriver\n");
     Direct_Driver = 0;
 
-    ReadMCIKeyList(list, ' ');
+    std::vector<char> list = ReadMCIKeyList(' ');
     bool accepted = false;
     char* rest = nullptr;
-    for (char* key = strtok_r(list, " ", &rest); key; key = strtok_r(nullptr, " ", &rest)) {
+    for (char* key = strtok_r(list.data(), " ", &rest); key; key = strtok_r(nullptr, " ", &rest)) {
         if (!BeginsWith(key, "mpegvideo")) continue;
         if (ProbeDriver(hWnd, key)) {
             OutputDebugString("<--- This Driver OK!\n");
@@ -108,8 +115,8 @@ int16_t VirtualInstallMCIDriver(HWND hWnd) {
     if (accepted) return 0;
 
     Direct_Driver = 1;
-    char d[258];
-    if (getcwd_dos(d, 256) == 0) d[0] = 0;  // then the driver is looked for in the current directory
+    char d[sizeof Program_Directory + 2];
+    if (getcwd_dos(d, sizeof Program_Directory) == 0) d[0] = 0;  // then the driver is looked for in the current directory
     const std::size_t n = std::strlen(d);
     // A native directory already ending in "/" (the root) gets no second separator either.
     if (n > 0 && d[n - 1] != '\\' && d[n - 1] != '/') std::strcat(d, "\\");
@@ -126,7 +133,7 @@ int16_t VirtualInstallMCIDriver(HWND hWnd) {
     const bool windows_350 = windows_major > 3 || (windows_major == 3 && windows_minor >= 50);
     const char* driver_file = windows_350 ? "TAVEN32.DRV" : "TAVEN.DRV";
 
-    char value[320];
+    char value[sizeof Program_Directory + 64];
     MakeDriverValue(value, d, driver_file, "CDI/VCD");
     WriteDriverKey("DODEdevav", value);
     MakeDriverValue(value, d, driver_file, "");
@@ -140,11 +147,10 @@ int16_t OpenMCIDriver(HWND hWnd, int16_t kind) {
                                   : (Direct_Driver == 1 ? "DODEdevav" : "cdivideo");
     if (File_Loaded == 1 || Disc_Opened == 1) CloseDriver(hWnd);
 
-    char list[1024];
-    ReadMCIKeyList(list, '/');
+    std::vector<char> list = ReadMCIKeyList('/');
     bool accepted = false;
     char* rest = nullptr;
-    for (char* key = strtok_r(list, "/\\", &rest); key; key = strtok_r(nullptr, "/\\", &rest)) {
+    for (char* key = strtok_r(list.data(), "/\\", &rest); key; key = strtok_r(nullptr, "/\\", &rest)) {
         if (!BeginsWith(key, type)) continue;
         if (ProbeDriver(hWnd, key)) {
             OutputDebugString("<--- This Driver OK!\n");

@@ -1,5 +1,6 @@
 // The one channel through which the player talks to its devices, and the one place where the
 // devices are closed and the device flags cleared.
+#include <cstdarg>
 #include <cstring>
 
 #include "app/state.h"
@@ -20,20 +21,42 @@ DWORD SendMCICommand(const char* command, char* reply, UINT reply_length, HWND h
     return 1;
 }
 
-DWORD CloseDriver(HWND hWnd) {
+DWORD SendMCI(HWND hWnd, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    wvsprintf(MCI_Command, sizeof MCI_Command, format, args);
+    va_end(args);
+    return SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+}
+
+DWORD SendMCIQuiet(HWND hWnd, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    wvsprintf(MCI_Command, sizeof MCI_Command, format, args);
+    va_end(args);
+    return mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+}
+
+// A loaded file or disc is stopped first, without a box: the device is going away anyway.
+static void StopLoaded(HWND hWnd) {
     if (File_Loaded == 1 || Disc_Opened == 1) {
-        wsprintf(MCI_Command, "stop mcidrv ");
-        mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCIQuiet(hWnd, "stop mcidrv ");
         Is_Paused = 0;
         Is_Playing = 0;
     }
-    wsprintf(MCI_Command, "close mcidrv ");
-    const DWORD result = mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+}
+
+void StopAndClose(HWND hWnd) {
+    StopLoaded(hWnd);
+    CloseDriver(hWnd);
+}
+
+DWORD CloseDriver(HWND hWnd) {
+    StopLoaded(hWnd);
+    const DWORD result = SendMCIQuiet(hWnd, "close mcidrv ");
     if (CDDA_Opened == 1) {
-        wsprintf(MCI_Command, "stop cdda ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-        wsprintf(MCI_Command, "close cdda ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCI(hWnd, "stop cdda ");
+        SendMCI(hWnd, "close cdda ");
         CDDA_Opened = 0;
     }
     Is_Playing = 0;
@@ -42,6 +65,9 @@ DWORD CloseDriver(HWND hWnd) {
     File_Loaded = 0;
     CDDA_Opened = 0;
     if (PBC_Active == 1) {
+        // The walk ends with its disc: no wait or typed number may step into a closed disc.
+        KillTimer(hWND_panel, Timer_VCD20);
+        KillTimer(hWND_panel, TIMER_NUMBER);
         ResetVCDInfo();
         PBC_Active = 0;
     }

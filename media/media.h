@@ -9,8 +9,23 @@
 // Sends a command; traces it; shows the "MCI Error" box when the device refuses it. Returns 0
 // when the command succeeded, 1 when it failed.
 win::DWORD SendMCICommand(const char* command, char* reply, win::UINT reply_length, win::HWND hWnd);
+// Formats a command into MCI_Command (the shared buffer, so the trace and the box show it) and
+// sends it through SendMCICommand with MCI_Reply and 256: 0 when it succeeded, 1 when refused.
+win::DWORD SendMCI(win::HWND hWnd, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+// The same sent straight with mciSendString: no trace, no box. Returns mciSendString's result.
+win::DWORD SendMCIQuiet(win::HWND hWnd, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 // Stops and closes both devices and clears the device flags. Returns the result of "close mcidrv ".
 win::DWORD CloseDriver(win::HWND hWnd);
+// Stops a loaded file or disc quietly, then CloseDriver: the end of the panel, of the session, Power.
+void StopAndClose(win::HWND hWnd);
 
 int16_t VirtualInstallMCIDriver(win::HWND hWnd);
 // kind 13: MPEG files and discs under playback control; 12: a whole Video CD.
@@ -19,10 +34,8 @@ int16_t OpenMCIDriver(win::HWND hWnd, int16_t kind);
 // The Open File command (button 13). 0 done or cancelled; 1 no driver or the file was refused.
 int16_t CommandOpenFile(win::HWND hWnd);
 void PlayCommandLineFile(win::HWND hWnd, const char* file);
-void PlayCommandLineVCD(win::HWND hWnd);
-// The Open CDROM command (button 12) of each panel procedure, given the message that invoked it.
-win::LRESULT CommandOpenCDROM(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
-win::LRESULT CommandOpenCDROM20(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+// Sends "setaudio mcidrv left|right volume to %d " with Volume; `result` receives the result.
+void SendVolume(win::HWND hWnd, const char* side, win::DWORD* result);
 
 // The program's own drive and directory made current again (before a driver is opened).
 void ReturnToProgramDirectory();

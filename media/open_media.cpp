@@ -24,10 +24,13 @@ void ShowPathTooLong(HWND hWnd) {
     MessageBox(hWnd, "This file cannot be opened: its path is longer than 255 characters.", "ERROR", MB_ICONHAND);
 }
 
+}  // namespace
+
 void SendVolume(HWND hWnd, const char* side, DWORD* result) {
-    wsprintf(MCI_Command, "setaudio mcidrv %s volume to %d ", side, static_cast<int>(Volume));
-    *result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    *result = SendMCI(hWnd, "setaudio mcidrv %s volume to %d ", side, static_cast<int>(Volume));
 }
+
+namespace {
 
 // The steps after "load mcidrv %s " that a file opened from the dialog and one named on the
 // command line share: the video window, volume, length, and the rewind to the start.
@@ -44,29 +47,23 @@ void PrepareLoadedFile(HWND hWnd, bool audio_channel) {
         hWND_video = 0;
     }
     if (hWND_video != 0) {
-        wsprintf(MCI_Command, "window mcidrv handle %d ", hWND_video);
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCI(hWnd, "window mcidrv handle %d ", hWND_video);
     }
     SendVolume(hWnd, "left", &result);
     SendVolume(hWnd, "right", &result);
-    wsprintf(MCI_Command, "set mcidrv time format ms");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    wsprintf(MCI_Command, "status mcidrv length ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "set mcidrv time format ms");
+    SendMCI(hWnd, "status mcidrv length ");
     Video_Length_ms = ReplyNumber(MCI_Reply);
     if (audio_channel) {
         const char* source = Audio_Channel == 0 ? "left" : Audio_Channel == 1 ? "right" : Audio_Channel == 2 ? "stereo" : nullptr;
         if (source) {
-            wsprintf(MCI_Command, "setaudio mcidrv source to %s ", source);
-            SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+            SendMCI(hWnd, "setaudio mcidrv source to %s ", source);
         }
     }
-    wsprintf(MCI_Command, "stop mcidrv ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "stop mcidrv ");
     Is_Paused = 0;
     Is_Playing = 0;
-    wsprintf(MCI_Command, "seek mcidrv to start ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "seek mcidrv to start ");
 }
 
 // Loads a file whose path QuotePathForMCI has already made ready; 0 when the driver refused it.
@@ -75,8 +72,7 @@ bool LoadFile(HWND hWnd, const char* load_path) {
     PBC_Active = 0;
     Disc_Opened = 0;
     Is_Playing = 0;
-    wsprintf(MCI_Command, "load mcidrv %s ", load_path);
-    if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
+    if (SendMCI(hWnd, "load mcidrv %s ", load_path) != 0) {
         OutputDebugString("*** Load file error.***\n");
         CloseDriver(hWnd);
         return false;
@@ -92,8 +88,7 @@ void ReturnToProgramDirectory() {
 }
 
 DWORD ReadVideoSource(HWND hWnd, RECT* source) {
-    wsprintf(MCI_Command, "where mcidrv source ");
-    const DWORD result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    const DWORD result = SendMCI(hWnd, "where mcidrv source ");
     int left = 0, top = 0, right = 0, bottom = 0;
     std::sscanf(MCI_Reply, "%d%d%d%d", &left, &top, &right, &bottom);
     if (source) *source = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
@@ -157,182 +152,14 @@ void PlayCommandLineFile(HWND hWnd, const char* file) {
     OutputDebugString("PlayCommandLineFile\n");
     char load_path[Load_Path_Room];
     if (!QuotePathForMCI(hWnd, file, load_path, sizeof load_path)) return;
+    // What plays, for those who ask (the desktop's player widgets), as Open File keeps it.
+    std::snprintf(Current_File, sizeof Current_File, "%s", file);
     ReturnToProgramDirectory();
     if (!OpenMCIDriver(hWnd, 13)) return;
     if (!LoadFile(hWnd, load_path)) return;
     PrepareLoadedFile(hWnd, false);
-    wsprintf(MCI_Command, "play mcidrv notify");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "play mcidrv notify");
     Is_Paused = 0;
     Is_Playing = 1;
     SetActiveWindow(hWnd);
-}
-
-void PlayCommandLineVCD(HWND hWnd) {
-    char album[17];
-    OutputDebugString("PlayCommandLineVCD\n");
-    const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
-
-    if (Force_VCD1 == 0 && FindVCDDrive(0xFF, album) == 1) {
-        ReturnToProgramDirectory();
-        // Playback control starts only once a driver is open: a failed open leaves the panel with
-        // the plain procedure instead of playback control without a device.
-        PBC_Active = 0;
-        if (OpenMCIDriver(hWnd, 13)) {
-            PBC_Active = 1;
-            wsprintf(MCI_Command, "set mcidrv time format sectors ");
-            SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-            AccessPSD(hWnd, PSD_FIRST, 0);
-        }
-        SetCursor(old_cursor);
-        return;
-    }
-
-    PBC_Active = 0;
-    ReturnToProgramDirectory();
-    if (!OpenMCIDriver(hWnd, 12)) {
-        SetCursor(old_cursor);
-        return;
-    }
-    wsprintf(MCI_Command, "status mcidrv window handle ");
-    if (LOWORD(mciSendString(MCI_Command, MCI_Reply, 256, hWnd)) != 0) {
-        MessageBox(hWnd, "Get Video Window Handle Error.", "ERROR", MB_ICONHAND);
-        CloseDriver(hWnd);
-        SetCursor(old_cursor);
-        return;
-    }
-    // The driver shows a whole disc in a window of its own, placed below and right of the panel.
-    const HWND driver_window = static_cast<HWND>(ReplyNumber(MCI_Reply));
-    GetWindowRect(hWnd, &Panel_Rect);
-    SetWindowPos(driver_window, 0, Panel_Rect.left + 50, Panel_Rect.top + 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-
-    DWORD result;
-    SendVolume(hWnd, "left", &result);
-    SendVolume(hWnd, "right", &result);
-    if (result == 0) {
-        wsprintf(MCI_Command, "set mcidrv time format ms");
-        result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    }
-    if (result == 0) {
-        wsprintf(MCI_Command, "status mcidrv length ");
-        result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-        if (result == 0) Video_Length_ms = ReplyNumber(MCI_Reply);
-    }
-    if (result == 0) {
-        wsprintf(MCI_Command, "status mcidrv number of tracks");
-        result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-        if (result == 0) Last_Track = static_cast<int16_t>(ReplyNumber(MCI_Reply) - 1);
-    }
-    if (result == 0) {
-        wsprintf(MCI_Command, "play mcidrv notify");
-        result = SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    }
-    if (result != 0) {
-        CloseDriver(hWnd);
-        SetCursor(old_cursor);
-        return;
-    }
-    Disc_Opened = 1;
-    File_Loaded = 0;
-    Is_Playing = 1;
-    SetCursor(old_cursor);
-}
-
-LRESULT CommandOpenCDROM(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    char album[17];
-    KillTimer(hWnd, Timer_VCD20);
-    if (wParam != MK_CONTROL) {
-        OutputDebugString("BN_CDROM (WndProcVCD)\n");
-        const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
-        if (FindVCDDrive(0xFF, album) == 1) {
-            OutputDebugString("  BN_CDROM (WndProcVCD) check is VCD20 call WndProcVCD20\n");
-            PBC_Active = 1;
-            SetCursor(old_cursor);
-            return WndProcVCD20(hWnd, message, wParam, lParam);
-        }
-        SetCursor(old_cursor);
-    }
-    OutputDebugString("BN_CDROM1.0+Ctrl (WndProcVCD)\n");
-
-    ReturnToProgramDirectory();
-    if (!OpenMCIDriver(hWnd, 12)) return 1;
-    if (hWND_video == 0) {
-        if (ReadVideoSource(hWnd, nullptr) != 0) {
-            OutputDebugString("MCI command error CloseDriver() then return\n");
-            CloseDriver(hWnd);
-            return 1;
-        }
-        CreateVideoWindow();
-    }
-    wsprintf(MCI_Command, "window mcidrv handle %d ", hWND_video);
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-
-    DWORD result;
-    SendVolume(hWnd, "left", &result);
-    if (result != 0) {
-        CloseDriver(hWnd);
-        return 3;
-    }
-    SendVolume(hWnd, "right", &result);
-    if (result != 0) {
-        CloseDriver(hWnd);
-        return 4;
-    }
-    wsprintf(MCI_Command, "set mcidrv time format ms");
-    if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
-        CloseDriver(hWnd);
-        return 5;
-    }
-    wsprintf(MCI_Command, "status mcidrv length ");
-    if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
-        CloseDriver(hWnd);
-        return 6;
-    }
-    Video_Length_ms = ReplyNumber(MCI_Reply);
-    wsprintf(MCI_Command, "status mcidrv number of tracks");
-    if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
-        CloseDriver(hWnd);
-        return 7;
-    }
-    Last_Track = static_cast<int16_t>(ReplyNumber(MCI_Reply) - 1);
-
-    Disc_Opened = 1;
-    File_Loaded = 0;
-    Is_Playing = 0;
-    SetActiveWindow(hWnd);
-    return 8;
-}
-
-LRESULT CommandOpenCDROM20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    char album[17];
-    KillTimer(hWnd, Timer_VCD20);
-    if (wParam == MK_CONTROL) {
-        OutputDebugString("BN_CDROM+Ctrl (WndProcVCD20)\n");
-        PBC_Active = 0;
-        WndProcVCD(hWnd, message, wParam, lParam);
-        return 0;
-    }
-    const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
-    if (FindVCDDrive(0xFF, album) == 1) {
-        OutputDebugString("BN_CDROM2.0 (WndProcVCD20)\n");
-        ReturnToProgramDirectory();
-        // While the driver is opened the catalogue that the search has just read must survive:
-        // with playback control on, the CloseDriver inside would clear it.
-        PBC_Active = 0;
-        if (!OpenMCIDriver(hWnd, 13)) {
-            SetCursor(old_cursor);
-            return 0;
-        }
-        PBC_Active = 1;
-        wsprintf(MCI_Command, "set mcidrv time format sectors ");
-        mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
-        AccessPSD(hWnd, PSD_FIRST, 0);
-        SetActiveWindow(hWnd);
-    } else {
-        OutputDebugString("BN_CDROM1.0 (WndProcVCD20)\n");
-        PBC_Active = 0;
-        WndProcVCD(hWnd, message, wParam, lParam);
-    }
-    SetCursor(old_cursor);
-    return 0;
 }

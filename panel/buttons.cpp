@@ -5,6 +5,7 @@
 #include "app/state.h"
 #include "panel/panel.h"
 #include "panel/skin.h"
+#include "platform/mmio.h"
 
 using namespace win;
 
@@ -271,6 +272,8 @@ void LoadHintText(const char* file) {
     *cut = 0;
     if (std::strlen(path) + std::strlen(file) + 1 > sizeof path) return;
     std::strcat(path, file);
+    FILESTAT st;
+    if (win::stat(path, &st) != 0 || st.st_mode != STAT_REGULAR) return;  // a FIFO would hold the start
     TextFile in{std::fopen(path, "rb"), false};
     if (!in.file) return;
     for (int id = 1; id <= BUTTON_COUNT; ++id)

@@ -21,9 +21,6 @@ const char Mute_Text[2][8] = {" on ", " off "};
 
 bool MediaOpen() { return File_Loaded != 0 || Disc_Opened != 0; }
 
-// Sends the command formatted into MCI_Command; non-zero when the device refused it.
-DWORD Send(HWND hWnd) { return SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd); }
-
 HCURSOR WaitCursor() { return SetCursor(LoadCursor(0, IDC_WAIT)); }
 
 // Shift alone, Ctrl alone, or both; anything else held (another button) takes the smallest step.
@@ -59,10 +56,8 @@ void SetVolume(HWND hWnd, int32_t volume) {
     Volume = volume;
     DrawVolumeLine(hWnd);
     DrawBarKnob(hWnd);
-    wsprintf(MCI_Command, "setaudio mcidrv left volume to %ld ", static_cast<long>(Volume));
-    Send(hWnd);
-    wsprintf(MCI_Command, "setaudio mcidrv right volume to %ld ", static_cast<long>(Volume));
-    Send(hWnd);
+    SendMCI(hWnd, "setaudio mcidrv left volume to %ld ", static_cast<long>(Volume));
+    SendMCI(hWnd, "setaudio mcidrv right volume to %ld ", static_cast<long>(Volume));
     // The volume timer repeats the step while the button is held and takes the line away after.
     KillTimer(hWnd, TIMER_VOLUME);
     Volume_Ticks = 0;
@@ -73,37 +68,30 @@ void SetVolume(HWND hWnd, int32_t volume) {
 // tmsf takes a bare track number as the start of that track. False when the seek was refused.
 bool SeekTrack(HWND hWnd, int delta) {
     const HCURSOR previous = WaitCursor();
-    wsprintf(MCI_Command, "status mcidrv current track ");
-    Send(hWnd);
+    SendMCI(hWnd, "status mcidrv current track ");
     Current_Track = ToTrack(static_cast<int64_t>(ReplyNumber(MCI_Reply)) + delta);
     if (delta > 0 && Current_Track > Last_Track) Current_Track = Last_Track;
     if (delta < 0 && Current_Track < 0) Current_Track = 0;
-    wsprintf(MCI_Command, "set mcidrv time format tmsf ");
-    Send(hWnd);
-    wsprintf(MCI_Command, "seek mcidrv to %d ", Current_Track);
-    if (Send(hWnd) != 0) {
+    SendMCI(hWnd, "set mcidrv time format tmsf ");
+    if (SendMCI(hWnd, "seek mcidrv to %d ", Current_Track) != 0) {
         CloseDriver(hWnd);
         // The wait is over either way: the cursor must not stay a wait cursor on an idle panel.
         SetCursor(previous);
         return false;
     }
-    wsprintf(MCI_Command, "set mcidrv time format ms ");
-    Send(hWnd);
+    SendMCI(hWnd, "set mcidrv time format ms ");
     SetCursor(previous);
     return true;
 }
 
 void SeekBy(HWND hWnd, WPARAM keys, bool forward) {
-    wsprintf(MCI_Command, "set mcidrv time format ms ");
-    Send(hWnd);
-    wsprintf(MCI_Command, "status mcidrv position ");
-    Send(hWnd);
+    SendMCI(hWnd, "set mcidrv time format ms ");
+    SendMCI(hWnd, "status mcidrv position ");
     Video_Position_ms = ReplyNumber(MCI_Reply);
     Seek_Step = SeekStepFor(keys);
     Video_Position_ms = forward ? Forward(Video_Position_ms, Seek_Step, Video_Length_ms)
                                 : Backward(Video_Position_ms, Seek_Step);
-    wsprintf(MCI_Command, "seek mcidrv to %ld ", static_cast<long>(Video_Position_ms));
-    if (Send(hWnd) != 0) {
+    if (SendMCI(hWnd, "seek mcidrv to %ld ", static_cast<long>(Video_Position_ms)) != 0) {
         CloseDriver(hWnd);
         return;
     }
@@ -114,36 +102,29 @@ void SeekBy(HWND hWnd, WPARAM keys, bool forward) {
 // in which the play items are handled.
 void SeekByPBC(HWND hWnd, WPARAM keys, bool forward) {
     const HCURSOR previous = WaitCursor();
-    wsprintf(MCI_Command, "set mcidrv time format ms ");
-    Send(hWnd);
-    wsprintf(MCI_Command, "status mcidrv length ");
-    Send(hWnd);
+    SendMCI(hWnd, "set mcidrv time format ms ");
+    SendMCI(hWnd, "status mcidrv length ");
     Video_Length_ms = ReplyNumber(MCI_Reply);
-    wsprintf(MCI_Command, "status mcidrv position ");
-    Send(hWnd);
+    SendMCI(hWnd, "status mcidrv position ");
     Video_Position_ms = ReplyNumber(MCI_Reply);
     Seek_Step = SeekStepFor(keys);
     Video_Position_ms = forward ? Forward(Video_Position_ms, Seek_Step, Video_Length_ms)
                                 : Backward(Video_Position_ms, Seek_Step);
-    wsprintf(MCI_Command, "seek mcidrv to %ld ", static_cast<long>(Video_Position_ms));
-    if (Send(hWnd) != 0) {
+    if (SendMCI(hWnd, "seek mcidrv to %ld ", static_cast<long>(Video_Position_ms)) != 0) {
         CloseDriver(hWnd);
         SetCursor(previous);
         return;
     }
-    wsprintf(MCI_Command, "set mcidrv time format sectors ");
-    Send(hWnd);
+    SendMCI(hWnd, "set mcidrv time format sectors ");
     SetCursor(previous);
 }
 
 // Pause of the current item (mcidrv or the CD audio track). False when mcidrv refused it.
 bool PauseItem(HWND hWnd) {
     if (CDDA_Opened == 1) {
-        wsprintf(MCI_Command, "pause cdda ");
-        Send(hWnd);
+        SendMCI(hWnd, "pause cdda ");
     } else {
-        wsprintf(MCI_Command, "pause mcidrv ");
-        if (Send(hWnd) != 0) {
+        if (SendMCI(hWnd, "pause mcidrv ") != 0) {
             CloseDriver(hWnd);
             return false;
         }
@@ -175,13 +156,7 @@ void CommandEject(HWND hWnd) {
 }
 
 void CommandPower(HWND hWnd) {
-    if (File_Loaded == 1 || Disc_Opened == 1) {
-        wsprintf(MCI_Command, "stop mcidrv ");
-        mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
-        Is_Paused = 0;
-        Is_Playing = 0;
-    }
-    CloseDriver(hWnd);
+    StopAndClose(hWnd);
     PostQuitMessage(0);
 }
 
@@ -193,8 +168,7 @@ void CommandMinimize(HWND hWnd) {
 
 void CommandConfig(HWND hWnd) {
     if (!MediaOpen()) return;
-    wsprintf(MCI_Command, "configure mcidrv ");
-    Send(hWnd);
+    SendMCI(hWnd, "configure mcidrv ");
 }
 
 void CommandRepeat(HWND hWnd) {
@@ -204,8 +178,7 @@ void CommandRepeat(HWND hWnd) {
 
 void CommandRestart(HWND hWnd) {
     if (!MediaOpen()) return;
-    wsprintf(MCI_Command, "play mcidrv from 0 notify ");
-    Send(hWnd);
+    SendMCI(hWnd, "play mcidrv from 0 notify ");
     Is_Playing = 1;
     Is_Paused = 0;
 }
@@ -216,11 +189,10 @@ void CommandAudioChannel(HWND hWnd) {
     if (!MediaOpen()) return;
     Audio_Channel = static_cast<int16_t>((Audio_Channel + 1) % 3);
     switch (Audio_Channel) {
-        case 0: wsprintf(MCI_Command, "setaudio mcidrv source to left "); break;
-        case 1: wsprintf(MCI_Command, "setaudio mcidrv source to right "); break;
-        default: wsprintf(MCI_Command, "setaudio mcidrv source to stereo "); break;
+        case 0: SendMCI(hWnd, "setaudio mcidrv source to left "); break;
+        case 1: SendMCI(hWnd, "setaudio mcidrv source to right "); break;
+        default: SendMCI(hWnd, "setaudio mcidrv source to stereo "); break;
     }
-    Send(hWnd);
     InvalidateRect(hWnd, nullptr, FALSE);
 }
 
@@ -232,8 +204,7 @@ void CommandVolumeDown(HWND hWnd) {
 void CommandMute(HWND hWnd) {
     if (!MediaOpen()) return;
     Mute_On = static_cast<int16_t>((Mute_On + 1) % 2);
-    wsprintf(MCI_Command, "setaudio mcidrv %s ", Mute_Text[Mute_On]);
-    Send(hWnd);
+    SendMCI(hWnd, "setaudio mcidrv %s ", Mute_Text[Mute_On]);
     InvalidateRect(hWnd, nullptr, FALSE);
 }
 
@@ -245,10 +216,8 @@ void CommandVolumeUp(HWND hWnd) {
 void CommandStop(HWND hWnd) {
     if (!MediaOpen()) return;
     KillTimer(hWnd, Timer_VCD20);
-    wsprintf(MCI_Command, "stop mcidrv ");
-    Send(hWnd);
-    wsprintf(MCI_Command, "seek mcidrv to start ");
-    Send(hWnd);
+    SendMCI(hWnd, "stop mcidrv ");
+    SendMCI(hWnd, "seek mcidrv to start ");
     Is_Paused = 0;
     Is_Playing = 0;
     KnobToStart(hWnd);
@@ -256,9 +225,7 @@ void CommandStop(HWND hWnd) {
 
 void CommandPlay(HWND hWnd) {
     if (!MediaOpen() || Is_Playing == 1) return;
-    if (Is_Paused == 1) wsprintf(MCI_Command, "resume mcidrv notify ");
-    else wsprintf(MCI_Command, "play mcidrv notify");
-    if (Send(hWnd) != 0) {
+    if (SendMCI(hWnd, Is_Paused == 1 ? "resume mcidrv notify " : "play mcidrv notify") != 0) {
         CloseDriver(hWnd);
         return;
     }
@@ -269,16 +236,14 @@ void CommandPlay(HWND hWnd) {
 void CommandPause(HWND hWnd) {
     if (!MediaOpen()) return;
     if (Is_Paused == 1) {
-        wsprintf(MCI_Command, "resume mcidrv notify ");
-        if (Send(hWnd) != 0) {
+        if (SendMCI(hWnd, "resume mcidrv notify ") != 0) {
             CloseDriver(hWnd);
             return;
         }
         Is_Paused = 0;
         Is_Playing = 1;
     } else if (Is_Playing != 0) {
-        wsprintf(MCI_Command, "pause mcidrv ");
-        if (Send(hWnd) != 0) {
+        if (SendMCI(hWnd, "pause mcidrv ") != 0) {
             CloseDriver(hWnd);
             return;
         }
@@ -302,8 +267,7 @@ void CommandPrevious(HWND hWnd) {
     if (Disc_Opened == 1) {
         if (!SeekTrack(hWnd, -1)) return;
     } else {
-        wsprintf(MCI_Command, "seek mcidrv to start ");
-        if (Send(hWnd) != 0) CloseDriver(hWnd);
+        if (SendMCI(hWnd, "seek mcidrv to start ") != 0) CloseDriver(hWnd);
     }
     KnobToStart(hWnd);
 }
@@ -313,16 +277,14 @@ void CommandNext(HWND hWnd) {
     if (Disc_Opened == 1) {
         if (!SeekTrack(hWnd, +1)) return;
     } else {
-        wsprintf(MCI_Command, "seek mcidrv to end ");
-        if (Send(hWnd) != 0) CloseDriver(hWnd);
+        if (SendMCI(hWnd, "seek mcidrv to end ") != 0) CloseDriver(hWnd);
     }
     KnobToEnd(hWnd);
 }
 
 void CommandCapture(HWND hWnd) {
     if (!MediaOpen()) return;
-    wsprintf(MCI_Command, "save mcidrv ");
-    Send(hWnd);
+    SendMCI(hWnd, "save mcidrv ");
 }
 
 void CommandFull(HWND hWnd) {
@@ -346,18 +308,16 @@ void CommandPausePBC(HWND hWnd) {
         if (CDDA_Opened == 1) {
             // Resume a CD audio item: play on to the start of the next track, or to the end of
             // the disc when the item is its last track.
-            wsprintf(MCI_Command, "status cdda number of tracks ");
-            Send(hWnd);
+            SendMCI(hWnd, "status cdda number of tracks ");
             const int32_t tracks = ReplyNumber(MCI_Reply);
             const uint16_t t = PlayItemFile.track;
             if (tracks == t) wsprintf(MCI_Command, "play cdda notify ");
             else wsprintf(MCI_Command, "play cdda to %d notify ", t + 1);
             OutputDebugString(MCI_Command);
             OutputDebugString("\n");
-            Send(hWnd);
+            SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
         } else {
-            wsprintf(MCI_Command, "resume mcidrv notify ");
-            if (Send(hWnd) != 0) {
+            if (SendMCI(hWnd, "resume mcidrv notify ") != 0) {
                 CloseDriver(hWnd);
                 return;
             }

@@ -24,8 +24,6 @@ constexpr int16_t kBarLeft = 57, kBarRight = 213, kLineY = 63;
 // While the zero-length box is open its modal loop keeps running the refresh; one box is enough.
 bool Zero_Length_Box_Open = false;
 
-DWORD Send(HWND hWnd) { return SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd); }
-
 // Toward zero, and kept inside the 16 bits the offsets live in.
 int16_t TruncateOffset(long double v) {
     if (!(v > -32768.0L)) return -32768;  // also a NaN
@@ -47,13 +45,10 @@ void DrawLine(HWND hWnd, COLORREF colour, int16_t x0, int16_t x1) {
 }  // namespace
 
 void UpdatePositionBar(HWND hWnd) {
-    wsprintf(MCI_Command, "set mcidrv time format ms ");
-    Send(hWnd);
-    wsprintf(MCI_Command, "status mcidrv length ");
-    Send(hWnd);
+    SendMCI(hWnd, "set mcidrv time format ms ");
+    SendMCI(hWnd, "status mcidrv length ");
     Video_Length_ms = ReplyNumber(MCI_Reply);
-    wsprintf(MCI_Command, "status mcidrv position ");
-    Send(hWnd);
+    SendMCI(hWnd, "status mcidrv position ");
     Video_Position_ms = ReplyNumber(MCI_Reply);
     TRACE(" Video_Position_ms/Video_Length_ms = (%ld,%ld)\n", static_cast<long>(Video_Position_ms),
           static_cast<long>(Video_Length_ms));
@@ -100,15 +95,12 @@ void DragKnob(HWND hWnd, int16_t x, int16_t y) {
 }
 
 void SeekFromKnob(HWND hWnd) {
-    wsprintf(MCI_Command, "set mcidrv time format ms ");
-    Send(hWnd);
-    wsprintf(MCI_Command, "status mcidrv length ");
-    Send(hWnd);
+    SendMCI(hWnd, "set mcidrv time format ms ");
+    SendMCI(hWnd, "status mcidrv length ");
     const int32_t length = ReplyNumber(MCI_Reply);
     long double target = static_cast<long double>(length) * Knob_Offset * static_cast<long double>(kSeekFactor);
     if (target < 0) target = 0;
-    wsprintf(MCI_Command, "seek mcidrv to %ld ", static_cast<long>(target));
-    if (Send(hWnd) != 0) CloseDriver(hWnd);
+    if (SendMCI(hWnd, "seek mcidrv to %ld ", static_cast<long>(target)) != 0) CloseDriver(hWnd);
 }
 
 void DrawVolumeLine(HWND hWnd) {
@@ -128,10 +120,8 @@ void TimerProcVolume(HWND hWnd, UINT, UINT, DWORD) {
         if (Volume >= 1000) Volume = 999;
         DrawVolumeLine(hWnd);
         // Sent straight, and without the blank at the end that the volume commands have.
-        wsprintf(MCI_Command, "setaudio mcidrv left volume to %ld", static_cast<long>(Volume));
-        mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
-        wsprintf(MCI_Command, "setaudio mcidrv right volume to %ld", static_cast<long>(Volume));
-        mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCIQuiet(hWnd, "setaudio mcidrv left volume to %ld", static_cast<long>(Volume));
+        SendMCIQuiet(hWnd, "setaudio mcidrv right volume to %ld", static_cast<long>(Volume));
         Volume_Ticks = 0;
         DrawBarKnob(hWnd);
         return;

@@ -1,6 +1,7 @@
 // The PSD interpreter: entering a list and starting the play item that the current list names.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "app/state.h"
@@ -15,6 +16,14 @@ using namespace win;
 int16_t Current_Entry;
 uint16_t PSD_Offset;
 int16_t PL_Item_Waiting;
+
+namespace {
+// When each list was last entered (the clock's milliseconds), to tell a walk that comes round.
+std::map<uint16_t, DWORD>& ListEnteredAt() {
+    static std::map<uint16_t, DWORD> at;
+    return at;
+}
+}  // namespace
 
 namespace {
 
@@ -36,8 +45,7 @@ void SendAudioChannel(HWND hWnd) {
         case 2: channel = "stereo"; break;
         default: return;
     }
-    wsprintf(MCI_Command, "setaudio mcidrv source to %s ", channel);
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "setaudio mcidrv source to %s ", channel);
 }
 
 void TraceRecord() {
@@ -75,8 +83,7 @@ int16_t StartAudioTrack(HWND hWnd) {
     OutputDebugString(MCI_Command);
     OutputDebugString("\n");
     SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    wsprintf(MCI_Command, "status cdda number of tracks ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "status cdda number of tracks ");
     const int32_t tracks = ReplyNumber(MCI_Reply);
     const int t = PlayItemFile.track;
     if (t == tracks)
@@ -97,22 +104,17 @@ int16_t StartMPEGFile(HWND hWnd) {
     Disc_Opened = 0;
     Is_Playing = 0;
     std::strcpy(Current_File, PlayItemFile.path);
-    wsprintf(MCI_Command, "load mcidrv %s ", Current_File);
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "load mcidrv %s ", Current_File);
     if (hWND_video == 0) {
         // The video window of the first item that shows a picture, centred at the source's size.
         ReadVideoSource(hWnd, nullptr);
         CreateVideoWindow();
     }
-    wsprintf(MCI_Command, "window mcidrv handle %d ", hWND_video);
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    wsprintf(MCI_Command, "setaudio mcidrv left volume to %ld ", static_cast<long>(Volume));
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    wsprintf(MCI_Command, "setaudio mcidrv right volume to %ld ", static_cast<long>(Volume));
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "window mcidrv handle %d ", hWND_video);
+    SendMCI(hWnd, "setaudio mcidrv left volume to %ld ", static_cast<long>(Volume));
+    SendMCI(hWnd, "setaudio mcidrv right volume to %ld ", static_cast<long>(Volume));
     SendAudioChannel(hWnd);
-    wsprintf(MCI_Command, "set mcidrv time format sectors ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "set mcidrv time format sectors ");
 
     // Amounts in sectors; the playing time counts fifteenths of a second, 5 sectors each.
     // A start before the disc's first sector is bad disc data: play from the start of the file.
@@ -121,8 +123,7 @@ int16_t StartMPEGFile(HWND hWnd) {
     if (s == 0 && t == 0) {
         wsprintf(MCI_Command, "play mcidrv notify ");
     } else if (s == 0) {
-        wsprintf(MCI_Command, "status mcidrv start position ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCI(hWnd, "status mcidrv start position ");
         const long p = ReplyNumber(MCI_Reply);
         wsprintf(MCI_Command, "play mcidrv to %ld notify ", p + 5 * t);
     } else if (t == 0) {
@@ -163,10 +164,8 @@ int16_t StartPlayItem(HWND hWnd) {
     KnobToStart(hWnd);
     // A CD audio track still open here would keep its alias and refuse the next audio item.
     if (CDDA_Opened == 1) {
-        wsprintf(MCI_Command, "stop cdda ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-        wsprintf(MCI_Command, "close cdda ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCI(hWnd, "stop cdda ");
+        SendMCI(hWnd, "close cdda ");
     }
     CDDA_Opened = 0;
     if (PlayItemFile.kind == ITEM_CDDA) return StartAudioTrack(hWnd);
@@ -199,6 +198,7 @@ int16_t EnterList(HWND hWnd, int16_t mode, uint16_t offset, const SkipChain* cha
         if (Last_PSD.type == PSD_END_LIST) PSD.type = PSD_END_LIST;
     }
     TraceRecord();
+    ListEnteredAt()[PSD_Offset] = GetTickCount();
 
     const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
     int16_t result = ITEM_STARTED;
@@ -248,7 +248,13 @@ int16_t GetFileInfo(HWND hWnd) {
     return result == ITEM_NO_FILE ? 1 : 0;
 }
 
+bool WalkComesRoundAtOnce(uint16_t offset) {
+    const auto it = ListEnteredAt().find(offset);
+    return it != ListEnteredAt().end() && GetTickCount() - it->second < 1000;
+}
+
 void ResetPBCState() {
+    ListEnteredAt().clear();
     Random_State = 1;
     Current_Entry = 0;
     PSD_Offset = 0;

@@ -18,10 +18,8 @@ void KillWaitTimer(HWND hWnd) { KillTimer(hWnd, Timer_VCD20); }
 
 // The selection of the entry point being played, for the default offsets 0xFFFD and 0xFFFE.
 void MultiDefault(HWND hWnd) {
-    wsprintf(MCI_Command, "set mcidrv time format sectors ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    wsprintf(MCI_Command, "status mcidrv position ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "set mcidrv time format sectors ");
+    SendMCI(hWnd, "status mcidrv position ");
     const int32_t p = ReplyNumber(MCI_Reply);
     Current_Entry = -1;
     for (uint16_t i = 0; i < Entry_Count && i < MAX_ENTRIES; ++i) {
@@ -41,14 +39,11 @@ void MultiDefault(HWND hWnd) {
 void StopPlayItem(HWND hWnd) {
     if (Is_Playing != 1 && Is_Paused != 1) return;
     if (CDDA_Opened == 1) {
-        wsprintf(MCI_Command, "stop cdda ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-        wsprintf(MCI_Command, "close cdda ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCI(hWnd, "stop cdda ");
+        SendMCI(hWnd, "close cdda ");
         CDDA_Opened = 0;
     } else {
-        wsprintf(MCI_Command, "stop mcidrv ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCI(hWnd, "stop mcidrv ");
     }
     Is_Paused = 0;
     Is_Playing = 0;

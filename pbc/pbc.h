@@ -29,6 +29,11 @@ extern uint32_t Random_State;
 int16_t AccessPSD(win::HWND hWnd, int16_t mode, uint16_t offset);
 // Starts the current play item of PSD. 1 when it has no file on the disc, otherwise 0.
 int16_t GetFileInfo(win::HWND hWnd);
+// Whether the list at `offset` was entered less than a second ago: a step at once into it would
+// take the walk round lists that play nothing, as fast as the machine goes.
+bool WalkComesRoundAtOnce(uint16_t offset);
+// The step a procedure of Timer_VCD20 takes, a second from now instead of at once.
+void WaitBeforeGoingRound(win::HWND hWnd, win::FARPROC procedure);
 
 // The four procedures of Timer_VCD20; each counts Timer_VCD20_Counter down once a second.
 void TimerProcAccessItem(win::HWND hWnd, win::UINT msg, win::UINT id, win::DWORD time);

@@ -6,6 +6,7 @@
 #include "media/media.h"
 #include "media/reply_number.h"
 #include "pbc/pbc.h"
+#include "platform/picture_fit.h"
 
 using namespace win;
 
@@ -19,12 +20,9 @@ void ForgetNumber() {
 // The seek of a disc without playback control to the start of the typed track.
 void JumpToTrack(HWND hWnd) {
     const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
-    wsprintf(MCI_Command, "set mcidrv time format tmsf ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    wsprintf(MCI_Command, "seek mcidrv to %s ", Number_Keys);
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
-    wsprintf(MCI_Command, "set mcidrv time format ms ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "set mcidrv time format tmsf ");
+    SendMCI(hWnd, "seek mcidrv to %s ", Number_Keys);
+    SendMCI(hWnd, "set mcidrv time format ms ");
     SetCursor(old_cursor);
 }
 
@@ -87,8 +85,11 @@ int16_t ProcessVideoWindowMouseInput(HWND, int16_t x, int16_t y) {
     int16_t f = -1;
     // Without a picture area or a source size there is nothing to map the click onto.
     if (w > 0 && h > 0 && Source_Width > 0 && Source_Height > 0) {
-        const auto rx = static_cast<int16_t>(static_cast<double>(x) / w * Source_Width);
-        const auto ry = static_cast<int16_t>(static_cast<double>(y) / h * Source_Height);
+        // The picture keeps its shape in the window, with black bars around it when the window
+        // has another one: the point is read on the picture itself.
+        const plat::PictureRect pic = plat::fit_picture(Source_Width, Source_Height, w, h);
+        const auto rx = static_cast<int16_t>(static_cast<double>(x - pic.x) / pic.width * Source_Width);
+        const auto ry = static_cast<int16_t>(static_cast<double>(y - pic.y) / pic.height * Source_Height);
         TRACE("\nmouse input(%d,%d)\nwindow size(%d,%d)\nsource size(%d,%d)\nrelative position(%d,%d)\n", x, y, w, h,
               Source_Width, Source_Height, rx, ry);
         OutputDebugString("Show Rectangle OK!\n");

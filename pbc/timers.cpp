@@ -61,8 +61,7 @@ void SelectionTimeOut(HWND hWnd) {
     const uint16_t r = static_cast<uint16_t>(static_cast<uint16_t>(RandomNumber()) % PSD.item_num);
     TRACE("rand_select= %d \n", r);
     if (Is_Playing == 1 || Is_Paused == 1) {
-        wsprintf(MCI_Command, "stop mcidrv ");
-        SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCI(hWnd, "stop mcidrv ");
         Is_Playing = 0;
         Is_Paused = 0;
     }
@@ -75,11 +74,16 @@ void TimerProcSelectionTimeOut(HWND hWnd, UINT, UINT, DWORD) {
     SelectionTimeOut(hWnd);
 }
 
+void WaitBeforeGoingRound(HWND hWnd, FARPROC procedure) {
+    OutputDebugString("  the walk came round without playing ->wait 1 sec.\n");
+    Timer_VCD20_Counter = 1;
+    SetTimer(hWnd, Timer_VCD20, 1000, reinterpret_cast<TIMERPROC>(procedure));
+}
+
 void TimerProcAutoPause(HWND hWnd, UINT, UINT, DWORD) {
     if (CountDown()) return;
     KillTimer(hWnd, Timer_VCD20);
-    wsprintf(MCI_Command, "resume mcidrv notify ");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCI(hWnd, "resume mcidrv notify ");
     Is_Paused = 0;
     Is_Playing = 1;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio_out.h"
+#include "platform/host.h"
 #include "platform/win.h"
 
 namespace plat {
@@ -77,6 +78,10 @@ public:
     virtual void window_destroyed(win::HWND hwnd) = 0;
     virtual void window_raised(win::HWND hwnd) = 0;
     virtual void present(win::HWND hwnd, const Framebuffer& fb) = 0;
+    // A shown window's own pixels on the screen, for a picture converted straight into them;
+    // false where the backend keeps none (the core then uses the framebuffer and present()).
+    virtual bool lock_screen_pixels(win::HWND /*hwnd*/, PictureTarget& /*target*/) { return false; }
+    virtual void unlock_screen_pixels(win::HWND /*hwnd*/, bool /*show*/) {}
 
     virtual void set_cursor(CursorKind kind) = 0;
     virtual win::POINT cursor_pos() = 0;

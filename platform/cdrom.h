@@ -55,6 +55,10 @@ enum class CdStatus {
     bad_argument,     // a buffer too small, a count of zero, ...
 };
 
+// Text from an image file or a path, safe for a one-line message: control bytes and DEL are
+// written as \xNN.
+std::string printable(std::string_view text);
+
 // A short English text for the status ("no disc in the drive").
 const char* cd_status_text(CdStatus status);
 

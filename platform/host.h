@@ -29,6 +29,33 @@ void wake_player_thread();
 
 // Size of a window's client area; false for no window.
 bool client_size(win::HWND hwnd, int& width, int& height);
+// A window's client area as memory to convert a picture straight into: the backend's own
+// pixels on the screen where it has them, else the window's framebuffer (XRGB8888).
+enum class PixelLayout { xrgb8888, xbgr8888, rgb565 };
+struct PictureTarget {
+    std::uint8_t* pixels = nullptr;
+    int pitch = 0;  // bytes from one row to the next
+    int width = 0, height = 0;
+    PixelLayout layout = PixelLayout::xrgb8888;
+};
+
+// Whoever put a picture straight on the screen draws it again into the framebuffer when the
+// platform reads or paints the window (captures, boxes, the player's own drawing): the
+// framebuffer stays the truth for everything else.
+class PictureSource {
+public:
+    virtual ~PictureSource() = default;
+    virtual void draw_picture(const PictureTarget& target) = 0;
+};
+
+// A picture in two steps, player thread only: begin_picture() gives the client area's memory
+// (false: no window or an empty client area), end_picture() shows what was written there;
+// `source` can draw it again later. The same source in every call for one window.
+bool begin_picture(win::HWND hwnd, PictureTarget& target);
+void end_picture(win::HWND hwnd, PictureSource* source);
+// A source going away: windows that still need it get their picture into the framebuffer now.
+void forget_picture_source(PictureSource* source);
+
 // Copies an XRGB8888 picture (already at the client size, or scaled to it when not) into the
 // window's client area and shows it. Player thread only.
 void present_picture(win::HWND hwnd, const std::uint32_t* pixels, int width, int height,

@@ -29,7 +29,8 @@ constexpr MMRESULT MMSYSERR_NOERROR = 0;
 constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
 
 // Opens a file for reading (MMIO_READ, optionally MMIO_ALLOCBUF: reads are buffered in any
-// case). Returns 0 when the file does not exist, is a directory, or write access is asked.
+// case). Returns 0 when the file does not exist, is not a regular file (a directory, a FIFO, a
+// device: none of them is waited on), or write access is asked.
 HMMIO mmioOpen(const char* filename, MMIOINFO* info, DWORD flags);
 // Reads up to cch bytes at the current position. Returns the count read (0 at the end of the
 // file) or -1 on an error (a bad handle, a negative count, a read error, the disc left the drive).

@@ -1,6 +1,7 @@
 // The diagnostic trace sink behind OutputDebugString, and the paths the platform lives by.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -9,6 +10,8 @@ namespace plat {
 void trace_capture(bool on);
 std::string trace_text();
 void trace_clear();
+// The length of the captured text, so a recorder can note where in the trace something happened.
+std::size_t trace_size();
 
 // Where system.ini and quillon.ini live: $VORNET_WINDIR, else $XDG_CONFIG_HOME/vornet, else
 // ~/.config/vornet. Not created here; the profile writer makes it on first write.

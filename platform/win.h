@@ -9,6 +9,7 @@
 // call (the MPEG driver's workers report through it).
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -87,6 +88,7 @@ constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_CANCELMODE = 0x001F;  // a modal box opened: end a drag or a capture
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
@@ -531,6 +533,8 @@ int wsprintf(char* buffer, std::size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)))
 #endif
     ;
+// The same over an argument list (for routines that format on behalf of their callers).
+int wvsprintf(char* buffer, std::size_t capacity, const char* format, std::va_list args);
 // The player's 256-character buffers, with the format checked by the compiler.
 int wsprintf(char (&buffer)[256], const char* format, ...)
 #if defined(__GNUC__)

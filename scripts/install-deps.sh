@@ -8,6 +8,9 @@ packages=(
   libcdio-dev libiso9660-dev libvcdinfo-dev vcdimager ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick openbox
+  zlib1g-dev libglib2.0-dev
+  scdoc man-db desktop-file-utils appstream dpkg-dev fakeroot file
+  dbus dbus-daemon playerctl
 )
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 missing=()

@@ -36,6 +36,12 @@ struct Drive {
     void forget_disc();
 };
 
+// The entries of a directory ("MPEGAV" = {"MPEGAV"}, upper case) of the ISO 9660 file system
+// of a source that is in no drive yet (the layout of a bare .bin is read this way). The
+// source is handed back in `source` whatever the result.
+CdStatus list_source_directory(std::unique_ptr<DriveSource>& source, const std::vector<std::string>& parts,
+                               std::vector<DirEntry>& out);
+
 // The drive behind a number, or null.
 std::shared_ptr<Drive> get_drive(int drive);
 

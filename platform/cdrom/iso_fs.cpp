@@ -209,6 +209,20 @@ CdStatus open_file_drive(const DiscFileInfo& file, std::shared_ptr<Drive>& d) {
 
 }  // namespace
 
+CdStatus list_source_directory(std::unique_ptr<DriveSource>& source, const std::vector<std::string>& parts,
+                               std::vector<DirEntry>& out) {
+    Drive d;
+    d.source = std::move(source);
+    DiscFileInfo dir;
+    CdStatus st = lookup(d, -1, parts, dir);
+    if (st == CdStatus::ok && !dir.directory) st = CdStatus::not_found;
+    const std::vector<DirEntry>* entries = nullptr;
+    if (st == CdStatus::ok) st = read_directory(d, dir.first_lsn, static_cast<std::uint32_t>(dir.size_bytes), entries);
+    if (st == CdStatus::ok) out = *entries;
+    source = std::move(d.source);
+    return st;
+}
+
 bool is_disc_path(std::string_view path) {
     if (path.size() < 2 || path[1] != ':') return false;
     const char letter = upper(path[0]);

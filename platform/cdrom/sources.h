@@ -25,7 +25,4 @@ std::vector<std::string> list_cd_devices();
 void install_libcdio_log();
 std::string take_libcdio_message();
 
-// Checks a cdrdao .toc file for what the image reader can serve. False with a reason.
-bool check_toc_file(const std::string& text, std::string& error);
-
 }  // namespace plat

@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/win.h"
 
 namespace plat {
@@ -71,7 +72,11 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
     if (ofn->lpstrInitialDir) request.initial_directory = ofn->lpstrInitialDir;
 
     plat::chooser_open() = true;
-    std::optional<std::string> chosen = plat::backend().choose_file(request, plat::pump_while_choosing);
+    std::optional<std::string> chosen;
+    {
+        plat::ModalScope modal(0);  // the chooser is a window of its own: ours take no input meanwhile
+        chosen = plat::backend().choose_file(request, plat::pump_while_choosing);
+    }
     plat::chooser_open() = false;
     if (!chosen || chosen->empty()) return FALSE;
 

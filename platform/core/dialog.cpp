@@ -1,6 +1,7 @@
 // The dialog manager: modal boxes built from RT_DIALOG templates, their controls drawn by the box
 // itself, Enter and Esc turned into commands, and a modal loop that keeps timers running.
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "platform/core/font.h"
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
 #include "platform/dialog.h"
 
@@ -383,6 +385,8 @@ int DialogBox(HINSTANCE hInstance, const char* lpTemplate, HWND hWndOwner, DLGPR
     d.hwnd = CreateWindow(plat::kClass, t->caption ? t->caption : "", t->style & ~WS_VISIBLE, x, y, w, h, d.owner, 0,
                           hInstance, nullptr);
     if (!d.hwnd) return -1;
+    std::optional<plat::ModalScope> modal;
+    modal.emplace(d.hwnd);
 
     for (WORD i = 0; i < t->item_count; ++i) {
         const DLGITEMTEMPLATE& item = t->items[i];
@@ -412,6 +416,7 @@ int DialogBox(HINSTANCE hInstance, const char* lpTemplate, HWND hWndOwner, DLGPR
     if (IsWindow(d.hwnd)) DestroyWindow(d.hwnd);
     auto& open = plat::open_dialogs();
     open.erase(std::find(open.begin(), open.end(), &d));
+    modal.reset();
     if (d.owner && IsWindow(d.owner) && IsWindowVisible(d.owner)) SetActiveWindow(d.owner);
     return d.ended ? d.result : -1;
 }

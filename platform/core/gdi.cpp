@@ -67,6 +67,7 @@ Framebuffer* target(DeviceContext& dc, win::RECT& clip) {
         clip.right = std::min(clip.right, dc.clip.right);
         clip.bottom = std::min(clip.bottom, dc.clip.bottom);
     }
+    bring_picture_to_framebuffer(*w);
     w->dirty = true;
     return &w->fb;
 }

@@ -20,6 +20,7 @@ void present_picture(win::HWND hwnd, const std::uint32_t* pixels, int width, int
     Window* w = find_window(hwnd);
     if (!w || !pixels || width <= 0 || height <= 0) return;
     Framebuffer& fb = w->fb;
+    w->picture_behind = false;
     if (width == fb.width && height == fb.height) {
         for (int y = 0; y < height; ++y)
             std::memcpy(fb.row(y), pixels + static_cast<std::size_t>(y) * stride, sizeof(std::uint32_t) * width);
@@ -35,9 +36,60 @@ void present_picture(win::HWND hwnd, const std::uint32_t* pixels, int width, int
     if (w->show != ShowState::hidden) backend().present(hwnd, fb);
 }
 
+PictureTarget framebuffer_target(Framebuffer& fb) {
+    PictureTarget t;
+    t.pixels = reinterpret_cast<std::uint8_t*>(fb.pixels.data());
+    t.pitch = fb.width * 4;
+    t.width = fb.width;
+    t.height = fb.height;
+    t.layout = PixelLayout::xrgb8888;
+    return t;
+}
+
+void bring_picture_to_framebuffer(Window& w) {
+    if (!w.picture_behind) return;
+    w.picture_behind = false;
+    if (w.picture && w.fb.width > 0 && w.fb.height > 0) w.picture->draw_picture(framebuffer_target(w.fb));
+}
+
+namespace {
+bool screen_locked = false;  // begin_picture() handed out the backend's pixels
+}
+
+bool begin_picture(win::HWND hwnd, PictureTarget& target) {
+    Window* w = find_window(hwnd);
+    if (!w || w->fb.width <= 0 || w->fb.height <= 0) return false;
+    screen_locked = false;
+    if (w->show != ShowState::hidden && backend().lock_screen_pixels(hwnd, target)) {
+        if (target.width == w->fb.width && target.height == w->fb.height) {
+            screen_locked = true;
+            return true;
+        }
+        backend().unlock_screen_pixels(hwnd, false);  // the screen lags behind a resize
+    }
+    target = framebuffer_target(w->fb);
+    return true;
+}
+
+void end_picture(win::HWND hwnd, PictureSource* source) {
+    Window* w = find_window(hwnd);
+    if (!w) return;
+    w->invalid = false;  // the picture covers the client area
+    w->picture = source;
+    if (screen_locked) {
+        screen_locked = false;
+        backend().unlock_screen_pixels(hwnd, true);
+        w->picture_behind = source != nullptr;
+        return;
+    }
+    w->picture_behind = false;
+    if (w->show != ShowState::hidden) backend().present(hwnd, w->fb);
+}
+
 bool read_client_pixels(win::HWND hwnd, std::vector<std::uint32_t>& pixels, int& width, int& height) {
     Window* w = find_window(hwnd);
     if (!w) return false;
+    bring_picture_to_framebuffer(*w);
     pixels = w->fb.pixels;
     width = w->fb.width;
     height = w->fb.height;

@@ -1,6 +1,7 @@
 // Input from the backend, turned into the messages a Windows program expects.
 #include "platform/backend.h"
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
 
 namespace plat {
@@ -106,7 +107,13 @@ void input_mouse(win::HWND hwnd, MouseKind kind, int client_x, int client_y, boo
 }
 
 void input_close(win::HWND hwnd) {
-    if (find_window(hwnd)) post_message(hwnd, win::WM_CLOSE, 0, 0);
+    if (!find_window(hwnd)) return;
+    // A window behind a modal box is not closed from the outside; the box comes to the front.
+    if (input_refused(hwnd)) {
+        raise_modal_boxes();
+        return;
+    }
+    post_message(hwnd, win::WM_CLOSE, 0, 0);
 }
 void input_moved(win::HWND hwnd, int x, int y) { window_moved_by_user(hwnd, x, y); }
 void input_resized(win::HWND hwnd, int w, int h) { window_resized_by_user(hwnd, w, h); }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <strings.h>
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -13,17 +14,15 @@
 #include "platform/core/messages.h"
 #include "platform/mci_device.h"
 #include "platform/mci_testing.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 struct OpenDevice {
-    std::unique_ptr<MciDevice> device;
+    // Shared with a command that runs: a box inside a command runs the message loop, and what it
+    // dispatches may close this very device; it then lives on until its command returns.
+    std::shared_ptr<MciDevice> device;
     int id = 0;
 };
 
@@ -113,10 +112,11 @@ win::MCIERROR resolve(const std::string& type, MciOpenRequest& req, MciDriverFac
         factory = it->second;
         return 0;
     }
-    char value[512] = {};
-    win::GetPrivateProfileString("MCI", type.c_str(), "", value, sizeof(value), "system.ini");
+    // Room for a driver in a folder as deep as Linux allows.
+    std::vector<char> value(2 * PATH_MAX + 64, 0);
+    win::GetPrivateProfileString("MCI", type.c_str(), "", value.data(), static_cast<int>(value.size()), "system.ini");
     std::vector<std::string> words;
-    if (!mci_tokenize(value, words) || words.empty()) return win::MCIERR_INVALID_DEVICE_NAME;
+    if (!mci_tokenize(value.data(), words) || words.empty()) return win::MCIERR_INVALID_DEVICE_NAME;
     // A driver value written by a DOS-minded writer may use backslashes.
     std::string path = words[0];
     for (auto& c : path)
@@ -237,7 +237,7 @@ MCIERROR mciSendString(const char* command, char* reply, UINT reply_length, HWND
     cmd.wait = wait;
     cmd.callback = hwndCallback;
     cmd.text = command;
-    plat::MciDevice* device = it->second.device.get();
+    const std::shared_ptr<plat::MciDevice> device = it->second.device;
     const int id = it->second.id;
     MCIERROR e = device->command(cmd, answer);
     if (e) {

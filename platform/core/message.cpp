@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
 #include "platform/host.h"
 
@@ -306,6 +307,13 @@ LRESULT DispatchMessage(const MSG* msg) {
     }
     if (!msg->hwnd) return 0;
     if (!plat::find_window(msg->hwnd)) return 0;
+    if (plat::is_input_message(msg->message) && plat::input_refused(msg->hwnd)) {
+        // Behind a modal box the other windows take no input, whenever it was queued; a press on
+        // one of them brings the box back to the front.
+        if (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN || msg->message == WM_MBUTTONDOWN)
+            plat::raise_modal_boxes();
+        return 0;
+    }
     return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -103,7 +103,9 @@ std::unique_ptr<OpenFile> open_file(const char* filename) {
         if (plat::find_disc_file(filename, info) != plat::CdStatus::ok || info.directory) return nullptr;
         return std::make_unique<DiscFile>(info);
     }
-    const int fd = ::open(filename, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO would hold the player until a writer comes; only a regular file
+    // is kept, and for one the flag changes nothing.
+    const int fd = ::open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct ::stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/core/font.h"
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
 
 namespace plat {
@@ -142,7 +143,9 @@ namespace win {
 int MessageBox(HWND hWndOwner, const char* text, const char* caption, UINT type) {
     const std::string t = text ? text : "", c = caption ? caption : "Error";
     if (auto scripted = plat::backend().scripted_box(t, c, type)) {
-        // The box stays "open" for the scripted time: timers and notifications run meanwhile.
+        // The box stays "open" for the scripted time: timers and notifications run meanwhile,
+        // and input to the program's windows is dropped as behind a real box.
+        plat::ModalScope modal(0);
         if (scripted->after_ms) plat::run_for(scripted->after_ms);
         return scripted->result;
     }
@@ -172,12 +175,15 @@ int MessageBox(HWND hWndOwner, const char* text, const char* caption, UINT type)
         plat::open_boxes().pop_back();
         return 0;
     }
-    ShowWindow(hwnd, SW_SHOW);
-    SetActiveWindow(hwnd);
-    UpdateWindow(hwnd);
-    plat::run_modal_loop([&] { return box.done || !IsWindow(hwnd); });
-    plat::open_boxes().erase(std::find(plat::open_boxes().begin(), plat::open_boxes().end(), &box));
-    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    {
+        plat::ModalScope modal(hwnd);
+        ShowWindow(hwnd, SW_SHOW);
+        SetActiveWindow(hwnd);
+        UpdateWindow(hwnd);
+        plat::run_modal_loop([&] { return box.done || !IsWindow(hwnd); });
+        plat::open_boxes().erase(std::find(plat::open_boxes().begin(), plat::open_boxes().end(), &box));
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    }
     if (hWndOwner && IsWindow(hWndOwner)) SetActiveWindow(hWndOwner);
     return box.done ? box.result : IDOK;
 }

@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/core/gdi_objects.h"
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
 #include "platform/devices/devices.h"
 #include "platform/dialog.h"
@@ -16,6 +17,7 @@ namespace plat {
 void reset_input();
 void reset_kernel();
 void reset_mci();
+void reset_profiles();
 
 namespace {
 std::unique_ptr<Backend>& backend_slot() {
@@ -52,6 +54,8 @@ void reset_platform() {
     reset_messages();
     reset_gdi();
     reset_input();
+    reset_modal();
+    reset_profiles();
     reset_kernel();
 }
 

@@ -1,27 +1,30 @@
 // Private profile files (system.ini, quillon.ini). Reading never fails: what cannot be read gives
-// the defaults. Writing rewrites the whole file through a temporary file and a rename, so a crash
-// never leaves half a file; other lines of the file are kept as they were.
+// the defaults. Writing rewrites the whole file through a temporary file of its own and a rename,
+// so a crash never leaves half a file; other lines of the file are kept as they were. Programs
+// writing the same folder take turns (a lock on the folder around read, change and rename), so
+// none loses what another wrote. A file that cannot be written (a read-only, full or foreign
+// folder) keeps its changes in memory for the rest of the run: the player's own driver keys
+// then still serve, and one line on standard error says so.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/trace.h"
+#include "platform/text.h"
 #include "platform/win.h"
 
 namespace plat {
 namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string trim(const std::string& s) {
     std::size_t a = s.find_first_not_of(" \t\r");
@@ -36,9 +39,35 @@ std::string profile_path(const char* file) {
     return windows_directory() + "/" + f;
 }
 
+// Files whose last change could not be written: their lines as they are for this run.
+std::map<std::string, std::vector<std::string>>& kept_in_memory() {
+    static std::map<std::string, std::vector<std::string>> kept;
+    return kept;
+}
+
+// The whole of a regular file; a FIFO or a device named as a profile is not waited on.
+std::string read_whole_file(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return text;
+    struct ::stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buf[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
 std::vector<std::string> read_lines(const std::string& path) {
+    if (auto it = kept_in_memory().find(path); it != kept_in_memory().end()) return it->second;
     std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
+    std::istringstream in(read_whole_file(path));
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -112,35 +141,75 @@ bool make_directories(const std::string& dir) {
     return true;
 }
 
-bool write_atomically(const std::string& path, const std::vector<std::string>& lines) {
-    const std::string dir = path.substr(0, path.find_last_of('/'));
-    if (!make_directories(dir)) return false;
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const auto& l : lines) out << l << "\r\n";
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return false;
-        }
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// An exclusive lock on the folder of a profile from the read to the rename; readers need none,
+// since a rename replaces a file whole. Without a folder to lock (not made yet, not ours) the
+// write goes on unlocked and fails or succeeds on its own.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing ends the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+bool write_all(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
     }
     return true;
 }
 
-void say_unwritable(const std::string& path) {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    std::fprintf(stderr, "vornet: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+// Writes through a temporary file of a name no other writer uses, then renames it over the file.
+bool write_atomically(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    struct ::stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+    const int saved = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    const int reason = ok ? errno : saved;
+    std::remove(tmp.c_str());
+    errno = reason;
+    return false;
+}
+
+void say_kept_in_memory(const std::string& path) {
+    static std::vector<std::string> said;
+    for (const auto& p : said)
+        if (p == path) return;
+    said.push_back(path);
+    std::fprintf(stderr, "vornet: cannot write %s: %s; its settings are kept for this run only\n", path.c_str(),
+                 std::strerror(errno));
 }
 
 }  // namespace
+
+void reset_profiles() { kept_in_memory().clear(); }
+
 }  // namespace plat
 
 namespace win {
@@ -170,10 +239,15 @@ int GetPrivateProfileString(const char* section, const char* key, const char* lp
             if (n + 1 < nSize) returned[n + 1] = 0;
             return n;
         }
-        // Key names, each ended by a zero byte, then one more zero byte; cut at whole names.
+        // Key names, each ended by a zero byte, then one more zero byte; cut at whole names. A list
+        // cut short returns nSize - 2, so a caller can tell and ask again with more room.
         int pos = 0;
         for (const auto& k : r.keys) {
-            if (pos + static_cast<int>(k.size()) + 2 > nSize) break;
+            if (pos + static_cast<int>(k.size()) + 2 > nSize) {
+                returned[pos] = 0;
+                if (pos + 1 < nSize) returned[pos + 1] = 0;
+                return nSize - 2 < 0 ? 0 : nSize - 2;
+            }
             std::memcpy(returned + pos, k.data(), k.size());
             pos += static_cast<int>(k.size());
             returned[pos++] = 0;
@@ -193,6 +267,9 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         return FALSE;
     if (std::strchr(section, ']') || (key && std::strchr(key, '='))) return FALSE;
     const std::string path = plat::profile_path(file);
+    const std::string dir = plat::directory_of(path);
+    const bool made = plat::make_directories(dir);
+    plat::FolderLock lock(dir);
     std::vector<std::string> lines = plat::read_lines(path);
     const std::string want_section = plat::lower(section);
     const std::string want_key = key ? plat::lower(key) : std::string();
@@ -235,11 +312,14 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
             out.push_back(entry);
         }
     }
-    if (out == lines) return TRUE;  // nothing to change (deleting what is not there)
-    if (!plat::write_atomically(path, out)) {
-        plat::say_unwritable(path);
+    const bool in_memory = plat::kept_in_memory().count(path) != 0;
+    if (out == lines && !in_memory) return TRUE;  // nothing to change (deleting what is not there)
+    if (!made || !plat::write_atomically(path, out)) {
+        plat::kept_in_memory()[path] = out;
+        plat::say_kept_in_memory(path);
         return FALSE;
     }
+    plat::kept_in_memory().erase(path);
     return TRUE;
 }
 

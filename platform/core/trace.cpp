@@ -48,6 +48,7 @@ void trace_capture(bool on) {
 }
 std::string trace_text() { return sink().captured; }
 void trace_clear() { sink().captured.clear(); }
+std::size_t trace_size() { return sink().captured.size(); }
 
 }  // namespace plat
 

@@ -6,7 +6,9 @@
 #include <strings.h>
 
 #include "platform/core/messages.h"
+#include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -24,12 +26,6 @@ struct Tables {
 Tables& tables() {
     static Tables t;
     return t;
-}
-
-std::string lower(const char* s) {
-    std::string r = s ? s : "";
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
 }
 
 win::HWND new_handle() {
@@ -72,6 +68,7 @@ void apply_position(Window& w, win::WINDOWPOS wp, bool tell_backend) {
         z.erase(std::remove(z.begin(), z.end(), w.hwnd), z.end());
         z.insert(z.begin(), w.hwnd);
         if (tell_backend) backend().window_raised(w.hwnd);
+        if (input_refused(w.hwnd)) raise_modal_boxes();
     }
     if (tell_backend) notify_backend_changed(w);
     if (resized) {
@@ -93,6 +90,11 @@ void set_rect_through_proc(Window& w, const win::RECT& r, win::UINT extra_flags,
 
 void activate(win::HWND hwnd) {
     auto& t = tables();
+    // While a modal box is up it keeps the activation: a window behind it gives it back.
+    if (hwnd && input_refused(hwnd) && top_modal_box() && find_window(top_modal_box())) {
+        hwnd = top_modal_box();
+        raise_modal_boxes();
+    }
     if (t.active == hwnd) return;
     win::HWND old = t.active;
     t.active = hwnd;
@@ -176,8 +178,17 @@ void present_dirty_windows() {
     for (auto& [h, w] : tables().windows) {
         if (w->dirty) {
             w->dirty = false;
+            bring_picture_to_framebuffer(*w);
             if (w->show != ShowState::hidden) backend().present(h, w->fb);
         }
+    }
+}
+
+void forget_picture_source(PictureSource* source) {
+    for (auto& [h, w] : tables().windows) {
+        if (w->picture != source) continue;
+        bring_picture_to_framebuffer(*w);
+        w->picture = nullptr;
     }
 }
 
@@ -551,6 +562,7 @@ BOOL BringWindowToTop(HWND hWnd) {
     z.erase(std::remove(z.begin(), z.end(), hWnd), z.end());
     z.insert(z.begin(), hWnd);
     plat::backend().window_raised(hWnd);
+    if (plat::input_refused(hWnd)) plat::raise_modal_boxes();
     return TRUE;
 }
 
@@ -559,6 +571,7 @@ HWND SetActiveWindow(HWND hWnd) {
     if (find_window(hWnd)) {
         plat::activate(hWnd);
         plat::backend().window_raised(hWnd);
+        if (plat::input_refused(hWnd)) plat::raise_modal_boxes();
     }
     return old;
 }

@@ -30,6 +30,10 @@ struct Window {
     bool erase = false;
     win::RECT invalid_rect;
     bool dirty = false;       // drawn since last presented
+    // The last picture went straight to the screen; the framebuffer gets it from its source
+    // before it is read, drawn into or presented.
+    PictureSource* picture = nullptr;
+    bool picture_behind = false;
     bool destroying = false;
 };
 
@@ -47,6 +51,9 @@ void notify_backend_changed(Window& w);
 // The client rectangle on the screen.
 win::RECT client_screen_rect(const Window& w);
 void resize_framebuffer(Window& w);
+
+// Draws a picture that went straight to the screen into the framebuffer, if it is behind.
+void bring_picture_to_framebuffer(Window& w);
 
 // Presents every window drawn into since the last pass.
 void present_dirty_windows();

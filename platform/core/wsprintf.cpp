@@ -19,6 +19,16 @@ int wsprintf(char* buffer, std::size_t capacity, const char* format, ...) {
     return n;
 }
 
+int wvsprintf(char* buffer, std::size_t capacity, const char* format, std::va_list args) {
+    if (!buffer || capacity == 0) return -1;
+    const int n = std::vsnprintf(buffer, capacity, format, args);
+    if (n < 0 || static_cast<std::size_t>(n) >= capacity) {
+        buffer[0] = 0;
+        return -1;
+    }
+    return n;
+}
+
 int wsprintf(char (&buffer)[256], const char* format, ...) {
     va_list ap;
     va_start(ap, format);

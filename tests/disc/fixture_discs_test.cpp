@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "disc/disc_info.h"
@@ -56,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Images, Accepted,
                                          Acceptance{"cdda.cue", 1, 0, 0x10}, Acceptance{"loops.cue", 1, 0, 0x10},
                                          Acceptance{"autopause.cue", 1, 0, 0x10},
                                          Acceptance{"psdx_broken.cue", 1, 0, 0x18},
-                                         Acceptance{"psd_broken.cue", 0, 0, 0}, Acceptance{"psd_1a.cue", 0, 0, 0}),
+                                         Acceptance{"psd_broken.cue", 0, 0, 0}, Acceptance{"psd_1a.cue", 0, 0, 0},
+                                         Acceptance{"svcd_menu.cue", 1, 0, 0x18}, Acceptance{"svcd.cue", 0, 0, 0}),
                          [](const testing::TestParamInfo<Acceptance>& i) {
                              std::string n = i.param.image;
                              n[n.find('.')] = '_';
@@ -138,7 +141,51 @@ TEST_F(FixtureDiscs, CddaTrackReadsAsAudio) {
     EXPECT_EQ(entry.first_lsn, audio.start_lsn);
 }
 
+TEST_F(FixtureDiscs, SuperVideoCdMenuAsThePlayerSeesIt) {
+    const int drive = MountFixture("svcd_menu.cue");
+    char album[17];
+    ASSERT_EQ(FindVCDDrive(static_cast<uint8_t>(drive), album), 1);
+    EXPECT_EQ(Disc_Is_SVCD, 1);
+    EXPECT_STREQ(Album_ID, "SVCD MENU");
+    EXPECT_EQ(Entry_Count, 2);
+    PSDRecord menu{};
+    ASSERT_EQ(GetItemInfo(&menu, 0), 1);
+    EXPECT_EQ(menu.type, 0x18);
+    EXPECT_EQ(menu.item_num, 2);
+    EXPECT_EQ(menu.psd.sl.loop_count, 2);
+    // The selection areas follow the offsets in PSD.SVD itself.
+    EXPECT_EQ(Item_Table[0].x1, 10);
+    EXPECT_EQ(Item_Table[0].y1, 20);
+    EXPECT_EQ(Item_Table[1].x1, 138);
+    EXPECT_EQ(Item_Table[1].y2, 127);
+    const struct {
+        uint16_t item;
+        int16_t found;
+        const char* path;  // after the drive letter
+        int32_t start;
+    } items[] = {{1000, 1, ":\\SEGMENT\\ITEM0001.MPG", 0},
+                 {2, 1, ":\\MPEG2\\AVSEQ01.MPG", 0},
+                 {3, 1, ":\\MPEG2\\AVSEQ02.MPG", 0},
+                 {101, 1, ":\\MPEG2\\AVSEQ02.MPG", 805},
+                 {4, 0, "", 0},
+                 {1001, 0, "", 0}};
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.item);
+        ASSERT_EQ(GetPlayItemFile(&PlayItemFile, i.item), i.found);
+        if (i.found) {
+            EXPECT_STREQ(PlayItemFile.path + 1, i.path);
+            EXPECT_EQ(PlayItemFile.start_sector, i.start);
+            EXPECT_EQ(PlayItemFile.kind, 1);
+        }
+    }
+}
+
 TEST_F(FixtureDiscs, DiscInfoExitCodes) {
+    // An audio CD: a disc, but no Video CD.
+    const std::string audio = testing::TempDir() + "vornet-audio-cd";
+    std::filesystem::create_directories(audio);
+    std::ofstream(audio + "/a.bin", std::ios::binary) << std::string(2352 * 300, '\0');
+    std::ofstream(audio + "/a.cue") << "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
     const struct {
         std::string source;
         int code;
@@ -146,10 +193,16 @@ TEST_F(FixtureDiscs, DiscInfoExitCodes) {
     } runs[] = {
         {Fixture("demo.cue"), 0, "\"psd_file\": \"\\\\EXT\\\\PSD_X.VCD\""},
         {Fixture("loops.cue"), 0, "{\"number\": 50, \"path\": \"\", \"kind\": 0"},
-        {Fixture("vcd11.cue"), 2, "Video CD 1.x without playback control"},
-        {Fixture("psd_1a.cue"), 2, "extended selection list (0x1A)"},
+        {Fixture("vcd11.cue"), 0, "\"kind\": \"vcd1.1\", \"playback_control\": false"},
+        {Fixture("psd_1a.cue"), 0, "extended selection list (0x1A)"},
+        {Fixture("svcd.cue"), 0, "\"kind\": \"svcd\", \"playback_control\": false"},
+        {Fixture("svcd_menu.cue"), 0, "\"psd_file\": \"\\\\SVCD\\\\PSD.SVD\""},
+        {Fixture("demo_tracks/demo.cue"), 0, "\"highest_list_id\": 7"},
+        {Fixture("cdda_bare/cdda.bin"), 0, "{\"number\": 3, \"start_sector\": 940, \"length\": 150, \"mode\": \"audio\"}"},
         {Fixture("mpeg1_sine.mpg"), 1, "not a disc image"},
+        {Fixture("work"), 1, "is a directory, not a disc image"},
         {Fixture("nothing-here.cue"), 1, "no such file"},
+        {audio + "/a.cue", 2, "not a Video CD"},
         {"", 1, "needs a disc image"},
     };
     for (const auto& r : runs) {

@@ -94,6 +94,50 @@ INSTANTIATE_TEST_SUITE_P(Interrupts, CdAudioInterrupt,
                                            CdInterrupt{"pause", "pause cdda ", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A seek moves the play without ending it: playing goes on from the target with the pending
+// notice, paused stays paused there, stopped stays stopped there.
+struct CdSeekCase {
+    const char* name;
+    std::vector<const char*> before;  // each followed by 300 ms
+    const char* mode;                 // after the seek
+    const char* go_on;                // what then plays to the end (nothing: it plays already)
+};
+void PrintTo(const CdSeekCase& c, std::ostream* os) { *os << c.name; }
+
+class CdAudioSeek : public CdAudio, public ::testing::WithParamInterface<CdSeekCase> {};
+
+TEST_P(CdAudioSeek, KeepsWhatTheDeviceWasDoing) {
+    for (const char* c : GetParam().before) {
+        ASSERT_EQ(send(c), 0u) << c;
+        pump(300);
+    }
+    const std::size_t notices_before = notices.size();
+    plat::headless_clear_played_samples();
+    ASSERT_EQ(send("seek cdda to 3:0:1:0 "), 0u);
+    pump(300);
+    EXPECT_EQ(reply_of("status cdda mode"), GetParam().mode);
+    const std::string at = reply_of("status cdda position ");
+    if (*GetParam().go_on) EXPECT_EQ(at, "03:00:01:00");
+    else EXPECT_EQ(at.substr(0, 8), "03:00:01") << at;
+    EXPECT_EQ(notices.size(), notices_before) << "the seek ended nothing";
+    if (*GetParam().go_on) ASSERT_EQ(send(GetParam().go_on), 0u);
+    ASSERT_TRUE(wait_notice(5000));
+    EXPECT_EQ(notices.back().code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(notices.size(), notices_before + 1);
+    // What was played since the seek is the track from its first second on.
+    plat::TrackInfo t3;
+    ASSERT_EQ(plat::drive_track_info(plat::cd_drives().front(), 3, t3), plat::CdStatus::ok);
+    const double played = plat::headless_played_samples().size() / 2 / 44100.0;
+    EXPECT_NEAR(played, (t3.length_sectors - 75) / 75.0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CdAudioSeek,
+    ::testing::Values(CdSeekCase{"playing", {"play cdda from 3 notify "}, "playing", ""},
+                      CdSeekCase{"paused", {"play cdda from 3 notify ", "pause cdda "}, "paused", "resume cdda notify "},
+                      CdSeekCase{"stopped", {}, "stopped", "play cdda notify "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CdAudio, RefusesDataTracksAndBadPositions) {
     EXPECT_EQ(send("play cdda from 2 to 3 notify "), MCIERR_OUTOFRANGE);
     EXPECT_EQ(send("play cdda from 9 notify "), MCIERR_OUTOFRANGE);

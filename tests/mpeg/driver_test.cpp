@@ -21,6 +21,7 @@ DriverTest* g_current = nullptr;
 
 LRESULT NoticeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == MM_MCINOTIFY && g_current) g_current->notices_push(w);
+    if (m == WM_CHAR && g_current) g_current->typed += static_cast<char>(w);
     return DefWindowProc(h, m, w, l);
 }
 }  // namespace

@@ -45,6 +45,9 @@ protected:
 
     std::vector<Notice> notices;
     win::HWND notice_window = 0;
+
+public:
+    std::string typed;  // characters the notice window received
 };
 
 // Sound analysis over interleaved stereo samples.

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/audio_out.h"
+#include "platform/backend.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/cdrom.h"
 #include "platform/host.h"
@@ -24,6 +25,10 @@ namespace {
 constexpr int kClipWidth = 352, kClipHeight = 240;
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+struct PictureBox {
+    int x, y, width, height;
+};
 
 class MpegPlayback : public DriverTest {
 protected:
@@ -148,6 +153,72 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OneKindStream,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
+// The picture's shape: "where source" gives the display size, and a window of another shape
+// shows the whole picture at that shape with black bars.
+
+struct AspectCase {
+    const char* name;
+    const char* encode;  // ffmpeg's options for a 1 s stream of its test picture
+    const char* where;
+    int window_width, window_height;
+    PictureBox picture;  // where the picture lands in that window
+};
+void PrintTo(const AspectCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureAspect : public MpegPlayback, public ::testing::WithParamInterface<AspectCase> {};
+
+TEST_P(PictureAspect, ReportsTheDisplaySizeAndKeepsTheShapeInAnyWindow) {
+    const AspectCase& c = GetParam();
+    const std::string path = windir + "/aspect.mpg";
+    const std::string cmd = std::string("ffmpeg -hide_banner -loglevel error -nostdin -y ") + c.encode + " '" + path + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    load(path);
+    EXPECT_EQ(reply_of("where mcidrv source "), c.where);
+    MoveWindow(video, 0, 0, c.window_width, c.window_height, TRUE);
+    pump(100);
+    const int before = plat::headless::presents(video);
+    ASSERT_EQ(send("seek mcidrv to 500 "), 0u);
+    ASSERT_TRUE(wait_present(before, 2000));
+    std::vector<std::uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::read_client_pixels(video, shown, w, h));
+    ASSERT_EQ(w, c.window_width);
+    ASSERT_EQ(h, c.window_height);
+    const PictureBox& b = c.picture;
+    std::vector<std::uint32_t> inside;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t px = shown[static_cast<std::size_t>(y) * w + x] & 0x00FFFFFF;
+            if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) inside.push_back(px);
+            else ASSERT_EQ(px, 0u) << "a bar at " << x << "," << y;
+        }
+    const auto expected = mpegtest::ffmpeg_frame(path, 0.5, 0.5 / 29.97, b.width, b.height);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_GE(mpegtest::psnr(inside, expected), 25.0) << "the whole picture, at its shape, between the bars";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PictureAspect,
+    ::testing::Values(
+        AspectCase{"super_video_cd_4_3",
+                   "-f lavfi -i testsrc2=size=480x480:rate=30000/1001:duration=1 -c:v mpeg2video -aspect 4:3 -f mpeg",
+                   "0 0 640 480", 640, 480, {0, 0, 640, 480}},
+        AspectCase{"wide_16_9_in_a_tall_window",
+                   "-f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=1 -c:v mpeg2video -aspect 16:9 -f mpeg",
+                   "0 0 854 480", 854, 600, {0, 60, 854, 480}},
+        AspectCase{"wide_16_9_in_a_4_3_screen",
+                   "-f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=1 -c:v mpeg2video -aspect 16:9 -f mpeg",
+                   "0 0 854 480", 1024, 768, {0, 96, 1024, 576}},
+        AspectCase{"super_video_cd_maximised",
+                   "-f lavfi -i testsrc2=size=480x480:rate=30000/1001:duration=1 -c:v mpeg2video -aspect 4:3 -f mpeg",
+                   "0 0 640 480", 1016, 716, {30, 0, 955, 716}},
+        AspectCase{"video_cd_keeps_its_coded_size",
+                   "-f lavfi -i testsrc2=size=352x240:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1 "
+                   "-ac 2 -target ntsc-vcd -aspect 4:3",
+                   "0 0 352 240", 352, 240, {0, 0, 352, 240}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // Sound: the clip carries 1000 Hz on the left and 440 Hz on the right, at 1/8 of full scale.
 
 struct SoundCase {
@@ -224,10 +295,73 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InterruptCase{"another_play", "play mcidrv from 0 notify ", {MCI_NOTIFY_SUPERSEDED}},
                       InterruptCase{"short_play", "play mcidrv from 0 to 100 notify ",
                                     {MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_SUCCESSFUL}},
-                      InterruptCase{"seek", "seek mcidrv to 1000 ", {MCI_NOTIFY_SUPERSEDED}},
+                      InterruptCase{"seek_goes_on", "seek mcidrv to 1000 ", {}},
                       InterruptCase{"stop", "stop mcidrv ", {MCI_NOTIFY_ABORTED}},
                       InterruptCase{"close", "close mcidrv ", {MCI_NOTIFY_ABORTED}},
                       InterruptCase{"pause_keeps_it", "pause mcidrv ", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A seek moves the play without ending it: playing goes on from the target with the pending
+// notice, paused stays paused on the target's picture, stopped stays stopped there.
+struct SeekRuleCase {
+    const char* name;
+    std::vector<const char*> before;  // each followed by 300 ms of play
+    const char* mode;                 // after the seek
+    bool moves;
+};
+void PrintTo(const SeekRuleCase& c, std::ostream* os) { *os << c.name; }
+
+class SeekRule : public MpegPlayback, public ::testing::WithParamInterface<SeekRuleCase> {};
+
+TEST_P(SeekRule, KeepsWhatTheDeviceWasDoing) {
+    const std::string path = fixture("mpeg1_sine.mpg");
+    load(path);
+    send("set mcidrv time format ms ");
+    pump(100);
+    for (const char* c : GetParam().before) {
+        ASSERT_EQ(send(c), 0u) << c;
+        pump(300);
+    }
+    const std::size_t notices_before = notices.size();
+    const int presents = plat::headless::presents(video);
+    const std::uint32_t t0 = plat::now_ms();
+    ASSERT_EQ(send("seek mcidrv to 1500 "), 0u);
+    ASSERT_TRUE(wait_present(presents, 2000)) << "no picture from the target";
+    if (!GetParam().moves) {
+        std::vector<std::uint32_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(plat::read_client_pixels(video, shown, w, h));
+        for (auto& px : shown) px &= 0x00FFFFFF;
+        const auto expected = mpegtest::ffmpeg_frame(path, 1.5, 0.5 / 29.97, w, h);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_GE(mpegtest::psnr(shown, expected), 30.0) << "the target's picture is shown";
+    }
+    pump(500);
+    EXPECT_EQ(reply_of("status mcidrv mode"), GetParam().mode);
+    const long at = number_of("status mcidrv position ");
+    if (GetParam().moves) {
+        EXPECT_NEAR(at, 1500 + static_cast<long>(plat::now_ms() - t0), 200) << "it plays on from the target";
+    } else {
+        EXPECT_EQ(at, 1500);
+    }
+    EXPECT_EQ(notices.size(), notices_before) << "the seek ended nothing";
+    const std::uint32_t go_on = GetParam().moves ? t0 : plat::now_ms();
+    if (std::string(GetParam().mode) == "paused") ASSERT_EQ(send("resume mcidrv notify "), 0u);
+    if (std::string(GetParam().mode) == "stopped") ASSERT_EQ(send("play mcidrv notify "), 0u);
+    // Whatever goes on plays what is left from the target, to the end, and says so once.
+    ASSERT_TRUE(wait_notice(4000));
+    EXPECT_EQ(notices.back().code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(notices.size(), notices_before + 1);
+    const std::uint32_t played = notices.back().at_ms - go_on;
+    EXPECT_NEAR(static_cast<double>(played), 1500.0, 300.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SeekRule,
+    ::testing::Values(SeekRuleCase{"playing", {"play mcidrv notify"}, "playing", true},
+                      SeekRuleCase{"paused", {"play mcidrv notify", "pause mcidrv "}, "paused", false},
+                      SeekRuleCase{"stopped", {}, "stopped", false},
+                      SeekRuleCase{"stopped_after_a_play", {"play mcidrv notify", "stop mcidrv "}, "stopped", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MpegPlayback, PauseHoldsThePositionAndResumeGoesOnToTheEnd) {
@@ -380,6 +514,25 @@ TEST_F(MpegPlayback, WholeDiscReportsItsTracksAndSeeksByTrack) {
     EXPECT_EQ(notices.back().code, MCI_NOTIFY_SUCCESSFUL);
     EXPECT_EQ(number_of("status mcidrv current track "), 3);
     EXPECT_GT(plat::headless::presents(static_cast<HWND>(window)), 20);
+}
+
+TEST_F(MpegPlayback, KeysTypedOnTheWholeDiscPictureReachThePlayer) {
+    mount("demo.cue");
+    ASSERT_EQ(send("open DODEdevav alias mcidrv "), 0u);
+    const auto window = static_cast<HWND>(number_of("status mcidrv window handle "));
+    ShowWindow(window, SW_SHOW);
+    struct Key {
+        int vk;
+        int ch;
+    };
+    for (const Key k : {Key{'L', 'l'}, Key{'W', 'W'}, Key{VK_ESCAPE, 0}, Key{'3', '3'}}) {
+        plat::KeyInput in;
+        in.vk = k.vk;
+        in.ch = k.ch;
+        plat::input_key(window, in);
+    }
+    pump(50);
+    EXPECT_EQ(typed, "lW\x1b" "3");
 }
 
 TEST_F(MpegPlayback, WholeSuperVideoCdReportsItsTracksSeeksAndShowsTheTracksPictures) {

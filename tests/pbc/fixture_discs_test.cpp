@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/state.h"
 #include "disc/disc.h"
+#include "commands/commands.h"
 #include "media/media.h"
 #include "pbc/pbc.h"
 #include "platform/audio_out.h"
@@ -145,6 +146,35 @@ TEST_F(FixtureDiscTest, TheDemoMenuANumberAClickAndReturn) {
     EXPECT_GE(plat::now_ms() - t0, 3000u);
     EXPECT_NE(trace().find("MCI_NOTIFY_SUCCESSFUL\n  Play List - wait for timer - 1 sec.\n"), std::string::npos);
     EXPECT_EQ(PBC_Active, 1);
+}
+
+TEST_F(FixtureDiscTest, ASuperVideoCdMenuANumberAClickAndReturn) {
+    ASSERT_TRUE(Open("svcd_menu.cue"));
+    EXPECT_EQ(PSD.type, PSD_SELECTION_LIST);
+    EXPECT_TRUE(Loaded("SEGMENT\\ITEM0001.MPG")) << Current_File;
+    // The same trace texts, with the disc's own file names.
+    EXPECT_NE(trace().find("    pin = 1000 => " + Playing("SEGMENT\\ITEM0001.MPG") + "\n"), std::string::npos) << trace();
+    ASSERT_NE(hWND_video, 0);
+    EXPECT_TRUE(RunUntil([&] { return PictureShown(); }, 3000));
+    Type('2');
+    EXPECT_TRUE(RunUntil([&] { return Loaded("MPEG2\\AVSEQ02.MPG"); }, 1000)) << Current_File;
+    EXPECT_TRUE(RunUntil([&] { return PictureShown(); }, 3000));
+    Type('r');
+    EXPECT_TRUE(RunUntil([&] { return Loaded("SEGMENT\\ITEM0001.MPG"); }, 1000)) << Current_File;
+    // A click in the first selection's area (10,20)-(117,127).
+    RECT client;
+    GetClientRect(hWND_video, &client);
+    plat::headless::click(hWND_video, 63 * client.right / 255, 73 * client.bottom / 255);
+    EXPECT_TRUE(RunUntil([&] { return Loaded("MPEG2\\AVSEQ01.MPG"); }, 1000)) << Current_File << "\n" << trace();
+}
+
+TEST_F(FixtureDiscTest, TheMenuOfADiscWithABinPerTrack) {
+    ASSERT_TRUE(Open("demo_tracks/demo.cue"));
+    EXPECT_TRUE(Loaded("SEGMENT\\ITEM0001.DAT")) << Current_File;
+    EXPECT_TRUE(RunUntil([&] { return PictureShown(); }, 3000));
+    Type('3');
+    EXPECT_TRUE(RunUntil([&] { return Loaded("MPEGAV\\AVSEQ03.DAT"); }, 1000)) << Current_File;
+    EXPECT_TRUE(RunUntil([&] { return PictureShown(); }, 3000));
 }
 
 TEST_F(FixtureDiscTest, AnAutoPausePointWaitsAndTheWalkEndsAtTheEndList) {

@@ -159,6 +159,31 @@ TEST_F(SelectionTest, ClicksOnTheAreasBordersIncluded) {
     }
 }
 
+TEST_F(SelectionTest, ClicksOnAPictureBetweenBarsFindTheirAreas) {
+    // Full screen on 1024 x 768: the 352 x 240 picture keeps its shape, 1024 x 698 from y 35,
+    // with black bars above and below it.
+    struct Case {
+        int x, y;
+        const char* what;
+        std::vector<std::string> expect;
+    };
+    const std::vector<Case> cases = {
+        {0, 35, "the picture's upper left corner", {"stop mcidrv ", Load("MPEGAV\\AVSEQ01.DAT"), kPlay}},
+        {1000, 40, "near its upper right corner", {"stop mcidrv ", Load("MPEGAV\\AVSEQ02.DAT"), kPlay}},
+        {1020, 730, "near its lower right corner", {"stop mcidrv ", Load("MPEGAV\\AVSEQ05.DAT"), kPlay}},
+        {600, 760, "the bar below", {}},
+        {10, 20, "the bar above", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenMenu(2, 1, {{}, {}, {}, {200, 200, 255, 255}, {0, 0, 127, 127}, {128, 0, 255, 127}}, 0x30);
+        VideoWindowOfSize(1024, 768);
+        clear_trace();
+        Click(c.x, c.y);
+        EXPECT_EQ(TakeActions(), c.expect);
+    }
+}
+
 TEST_F(SelectionTest, NoPictureAreaOrNoSourceSizeSelectsNothing) {
     struct Case {
         int w, h, source_w, source_h;

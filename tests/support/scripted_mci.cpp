@@ -26,6 +26,7 @@ void ScriptedMci::notify(win::WPARAM code, win::HWND to) {
 }
 
 win::MCIERROR ScriptedMci::answer(const std::string& command, std::string& reply, win::HWND callback) {
+    if (on_command) on_command(command);
     log_.push_back(command);
     if (command.find(" notify") != std::string::npos) last_notify_ = callback;
     for (auto it = rules_.rbegin(); it != rules_.rend(); ++it) {

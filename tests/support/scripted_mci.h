@@ -2,6 +2,7 @@
 // per-test script, and posts notifications when the test says.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     win::HWND last_notify_window() const { return last_notify_; }
     // Posts MM_MCINOTIFY with `code` to the last notify window (or `to`).
     void notify(win::WPARAM code, win::HWND to = 0);
+    // Called with every command as it arrives, before it is answered (a recorder's hook).
+    std::function<void(const std::string&)> on_command;
 
 private:
     struct Rule {

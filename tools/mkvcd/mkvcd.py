@@ -12,7 +12,15 @@ changed.
     mkvcd.py --out DIR [--only NAME ...] FIXTURE.xml ...
 
 Outputs in DIR: NAME.cue + NAME.bin for a disc (also NAME.iso when asked), ID.mpg
-for every clip marked export="true".
+for every clip marked export="true". A fixture's forms="..." asks for the same disc in the
+other forms images come in:
+    tracks   NAME_tracks/NAME.cue with one "NAME (Track NN).bin" per track, each track's
+             pregap in its own file (the sheet with a byte order mark and CRLF line ends)
+    2336     NAME_2336.cue + NAME_2336.bin of 2336-byte sectors
+    toc      NAME_toc/NAME.toc as vcdimager's cdrdao output writes it (a file per track and
+             a file per pregap)
+    bare     NAME_bare/NAME.bin with no sheet beside it
+    nrg      NAME.nrg (Nero, NER5 footer); nrg1: NAME_v1.nrg (NERO footer)
 """
 
 import argparse
@@ -24,6 +32,9 @@ import struct
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import nrg  # noqa: E402
 
 RAW = 2352
 PREGAP = 150
@@ -296,9 +307,75 @@ def write_iso(img, cue_path, out_path):
             f.write(img.user(lsn))
 
 
+def cue_tracks(cue_path):
+    """(number, mode, {index: frame}) of a single-file sheet."""
+    tracks = []
+    for line in open(cue_path):
+        w = line.split()
+        if w and w[0] == 'TRACK':
+            tracks.append((int(w[1]), w[2], {}))
+        elif w and w[0] == 'INDEX':
+            m, sec, f = (int(x) for x in w[2].split(':'))
+            tracks[-1][2][int(w[1])] = (m * 60 + sec) * 75 + f
+    return tracks
+
+
+def replace_dir(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+
+
+def make_forms(name, forms, work, out):
+    cue = os.path.join(out, name + '.cue')
+    binf = os.path.join(out, name + '.bin')
+    data = open(binf, 'rb').read()
+    sectors = len(data) // RAW
+    tracks = cue_tracks(cue)
+    if 'tracks' in forms:
+        d = os.path.join(out, name + '_tracks')
+        replace_dir(d)
+        lines = []
+        for k, (num, mode, idx) in enumerate(tracks):
+            first = idx[1] if k == 0 else idx.get(0, idx[1])
+            end = tracks[k + 1][2].get(0, tracks[k + 1][2][1]) if k + 1 < len(tracks) else sectors
+            fname = '%s (Track %02d).bin' % (name.capitalize(), num)
+            with open(os.path.join(d, fname), 'wb') as f:
+                f.write(data[first * RAW:end * RAW])
+            lines += ['FILE "%s" BINARY' % fname, '  TRACK %02d %s' % (num, mode)]
+            for i in sorted(idx):
+                lines.append('    INDEX %02d %s' % (i, msf(idx[i] - first)))
+        with open(os.path.join(d, name + '.cue'), 'wb') as f:
+            f.write(b'\xef\xbb\xbf' + ('\r\n'.join(lines) + '\r\n').encode())
+    if '2336' in forms:
+        assert all(mode == 'MODE2/2352' for _, mode, _ in tracks), '2336-byte sectors hold Mode 2 only'
+        with open(os.path.join(out, name + '_2336.bin'), 'wb') as f:
+            for lsn in range(sectors):
+                f.write(data[lsn * RAW + 16:(lsn + 1) * RAW])
+        text = open(cue).read().replace('MODE2/2352', 'MODE2/2336')
+        text = re.sub(r'FILE "[^"]*"', 'FILE "%s_2336.bin"' % name, text)
+        with open(os.path.join(out, name + '_2336.cue'), 'w') as f:
+            f.write(text)
+    if 'toc' in forms:
+        d = os.path.join(out, name + '_toc')
+        replace_dir(d)
+        run(['vcdxbuild', '-q', '-T', '2000-01-01 00:00:00', '--cdrdao-file=' + name, 'videocd.xml'], work)
+        for f in os.listdir(work):
+            if f == name + '.toc' or re.match(re.escape(name) + r'_\d\d(_pregap)?\.img$', f):
+                os.replace(os.path.join(work, f), os.path.join(d, f))
+    if 'bare' in forms:
+        d = os.path.join(out, name + '_bare')
+        replace_dir(d)
+        shutil.copyfile(binf, os.path.join(d, name + '.bin'))
+    if 'nrg' in forms:
+        nrg.write_nrg(cue, os.path.join(out, name + '.nrg'))
+    if 'nrg1' in forms:
+        nrg.write_nrg(cue, os.path.join(out, name + '_v1.nrg'), v1=True)
+
+
 def fixture_stamp(text, base_stamp):
     h = hashlib.sha256()
     h.update(open(os.path.abspath(__file__), 'rb').read())
+    h.update(open(nrg.__file__, 'rb').read())
     h.update(text.encode())
     h.update(base_stamp.encode())
     return h.hexdigest()
@@ -353,6 +430,8 @@ def build(fx, text, out, stamps, fixtures):
             if os.path.exists(src):
                 shutil.copyfile(src, os.path.join(out, name + ext + '.tmp'))
                 os.replace(os.path.join(out, name + ext + '.tmp'), os.path.join(out, name + ext))
+        if fx.get('forms'):
+            make_forms(name, fx.get('forms').split(), work, out)
     with open(stamp_path, 'w') as f:
         f.write(stamp)
     stamps[name] = stamp

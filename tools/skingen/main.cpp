@@ -1,9 +1,12 @@
 // skingen: draws the skin bitmaps, the start-up picture and the icon, and writes them as 8-bit
 // bottom-up BMP files under a resources folder:
 //
-//   skingen [--out RESOURCES_DIR] [--fonts FONT_DIR]
+//   skingen [--out RESOURCES_DIR] [--fonts FONT_DIR] [--icons ICONS_DIR]
 //
-// RESOURCES_DIR gets bitmaps/<id>.bmp for every skin bitmap and 213, and icons/201.bmp.
+// RESOURCES_DIR gets bitmaps/<id>.bmp for every skin bitmap and 213, icons/201.bmp, and
+// icons/250.bmp (the program icon at 64 x 64 with transparency, for the windows' icon on the
+// desktop). ICONS_DIR gets the desktop's icon theme files: hicolor/<n>x<n>/apps/vornet.png and
+// hicolor/scalable/apps/vornet.svg.
 // The output depends only on this program and the fonts, so running it again changes nothing.
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include "icon.h"
 #include "palette.h"
 #include "panel.h"
+#include "rgba.h"
 #include "skin_table.h"
 #include "splash.h"
 
@@ -28,12 +32,36 @@ std::vector<Colour8> skin_table() {
     return {c.begin(), c.end()};
 }
 
-bool save(const std::filesystem::path& path, const IndexedImage& img, const std::vector<Colour8>& table) {
-    std::string err = write_file(path.string(), encode_bmp(img, table));
+bool save_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::string err = bytes.empty() ? "cannot encode " + path.string() : write_file(path.string(), bytes);
     if (!err.empty()) {
         std::fprintf(stderr, "skingen: %s\n", err.c_str());
         return false;
     }
+    return true;
+}
+
+bool save(const std::filesystem::path& path, const IndexedImage& img, const std::vector<Colour8>& table) {
+    return save_bytes(path, encode_bmp(img, table));
+}
+
+constexpr int kWindowIconId = 250;
+constexpr int kWindowIconSize = 64;
+constexpr int kThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The icon theme files; false (with the reason on standard error) when one cannot be written.
+bool save_theme_icons(const std::filesystem::path& dir, int& written) {
+    std::error_code ec;
+    for (int n : kThemeSizes) {
+        const std::string size = std::to_string(n) + "x" + std::to_string(n);
+        std::filesystem::create_directories(dir / "hicolor" / size / "apps", ec);
+        if (ec || !save_bytes(dir / "hicolor" / size / "apps" / "vornet.png", encode_png(draw_icon_rgba(n)))) return false;
+        ++written;
+    }
+    std::filesystem::create_directories(dir / "hicolor" / "scalable" / "apps", ec);
+    const std::string svg = icon_svg();
+    if (ec || !save_bytes(dir / "hicolor" / "scalable" / "apps" / "vornet.svg", {svg.begin(), svg.end()})) return false;
+    ++written;
     return true;
 }
 
@@ -48,7 +76,7 @@ bool save_knob(const std::filesystem::path& path) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: skingen [--out RESOURCES_DIR] [--fonts FONT_DIR]\n");
+    std::fprintf(stderr, "usage: skingen [--out RESOURCES_DIR] [--fonts FONT_DIR] [--icons ICONS_DIR]\n");
     return 2;
 }
 
@@ -57,10 +85,12 @@ int usage() {
 int main(int argc, char** argv) {
     std::filesystem::path out = "resources";
     std::filesystem::path fonts_dir = "/usr/share/fonts/truetype/dejavu";
+    std::filesystem::path icons_dir;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) out = argv[++i];
         else if (a == "--fonts" && i + 1 < argc) fonts_dir = argv[++i];
+        else if (a == "--icons" && i + 1 < argc) icons_dir = argv[++i];
         else return usage();
     }
 
@@ -103,6 +133,11 @@ int main(int argc, char** argv) {
 
     if (!save(out / "icons" / "201.bmp", quantise_positional(draw_icon(), table, 0.0f), table)) return 1;
     ++written;
+    if (!save_bytes(out / "icons" / (std::to_string(kWindowIconId) + ".bmp"),
+                    encode_bmp32(draw_icon_rgba(kWindowIconSize))))
+        return 1;
+    ++written;
+    if (!icons_dir.empty() && !save_theme_icons(icons_dir, written)) return 1;
 
     std::printf("skingen: wrote %d files under %s\n", written, out.string().c_str());
     return 0;

@@ -172,7 +172,7 @@ public:
 
     std::optional<ScriptedBoxAnswer> scripted_box(const std::string& text, const std::string& caption,
                                                   unsigned flags) override {
-        boxes_.push_back({text, caption, flags});
+        boxes_.push_back({text, caption, flags, plat::trace_size()});
         if (box_answers_.empty()) {
             if (real_boxes_) return std::nullopt;
             return ScriptedBoxAnswer{};

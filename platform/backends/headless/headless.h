@@ -35,6 +35,7 @@ struct BoxRecord {
     std::string text;
     std::string caption;
     unsigned flags = 0;
+    std::size_t trace_at = 0;  // the length of the captured trace when the box came up
 };
 void script_box(const ScriptedBoxAnswer& answer);
 // With real boxes on, a box without a scripted answer is the platform's real modal box window.

@@ -23,6 +23,8 @@
 #include "platform/backends/sdl/file_chooser.h"
 #include "platform/backends/sdl/quit_signals.h"
 #include "platform/backends/sdl/sdl_audio.h"
+#include "platform/backends/sdl/sdl_picture.h"
+#include "platform/backends/sdl/window_icon.h"
 #include "platform/backends/sdl/x11_desktop.h"
 #include "platform/core/windows_table.h"
 
@@ -180,6 +182,13 @@ public:
             std::fprintf(stderr, "vornet: cannot create a window: %s\n", SDL_GetError());
             return;
         }
+        // Every window of the program carries the program's icon, for the task bar and the
+        // window switcher.
+        if (!icon_tried_) {
+            icon_ = load_window_icon();
+            icon_tried_ = true;
+        }
+        if (icon_) SDL_SetWindowIcon(sw, icon_.get());
         NativeWindow& n = windows_[v.hwnd];
         n.window.reset(sw);
         n.view = v;
@@ -230,6 +239,15 @@ public:
                           s->pixels, s->pitch);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         SDL_UpdateWindowSurface(sw);
+    }
+
+    bool lock_screen_pixels(win::HWND h, PictureTarget& t) override {
+        auto it = windows_.find(h);
+        return it != windows_.end() && it->second.shown && lock_window_surface(it->second.window.get(), t);
+    }
+    void unlock_screen_pixels(win::HWND h, bool show) override {
+        auto it = windows_.find(h);
+        if (it != windows_.end()) unlock_window_surface(it->second.window.get(), show);
     }
 
     void set_cursor(CursorKind k) override {
@@ -555,6 +573,8 @@ private:
     std::map<Uint32, win::HWND> by_id_;
     std::atomic<Uint32> wake_event_{0};
     CursorPtr arrow_, wait_;
+    SurfacePtr icon_;
+    bool icon_tried_ = false;
     DesktopFacts desktop_;
     FrameMetrics metrics_;
     bool metrics_known_ = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/devices/devices.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -16,14 +17,6 @@ namespace {
 
 constexpr std::int32_t kReadRunSectors = 15;                       // 0.2 s per read
 constexpr std::int64_t kAheadFrames = kFramesPerSector * 30;       // 0.4 s queued ahead
-
-bool lower_equal(const std::string& a, const char* b) {
-    std::size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    return true;
-}
 
 std::optional<std::uint32_t> number(const std::string& s) {
     if (s.empty() || s.size() > 10) return std::nullopt;
@@ -65,7 +58,7 @@ std::string two(int v) {
 
 }  // namespace
 
-CdAudioDevice::CdAudioDevice(const MciOpenRequest& request) : device_id_(request.device_id) {
+CdAudioDevice::CdAudioDevice(const MciOpenRequest& request) : device_id_(request.device_id), notify_(request.device_id) {
     // The default drive: the first one holding a disc with audio tracks, else the first one.
     auto has_audio = [](int d) {
         TrackRange r;
@@ -88,7 +81,7 @@ CdAudioDevice::CdAudioDevice(const MciOpenRequest& request) : device_id_(request
 }
 
 CdAudioDevice::~CdAudioDevice() {
-    abort_pending();
+    notify_.abort();
     if (hook_added_) remove_loop_hook(this);
     {
         std::lock_guard<std::mutex> lk(mutex_);
@@ -156,18 +149,6 @@ std::string CdAudioDevice::format_position(std::int32_t lsn) const {
         if (t.number == track) start = t.start_lsn;
     const std::int32_t in = std::max(0, lsn - start);
     return two(track) + ":" + two(in / (60 * 75)) + ":" + two(in / 75 % 60) + ":" + two(in % 75);
-}
-
-void CdAudioDevice::supersede() {
-    if (!notify_pending_) return;
-    notify_pending_ = false;
-    post_mci_notify(notify_window_, win::MCI_NOTIFY_SUPERSEDED, device_id_);
-}
-
-void CdAudioDevice::abort_pending() {
-    if (!notify_pending_) return;
-    notify_pending_ = false;
-    post_mci_notify(notify_window_, win::MCI_NOTIFY_ABORTED, device_id_);
 }
 
 std::int32_t CdAudioDevice::position_lsn() {
@@ -284,10 +265,7 @@ void CdAudioDevice::run(std::uint32_t) {
     if (!ended && !failed) return;
     halt();
     if (!failed) stopped_at_ = play_to_;
-    if (notify_pending_) {
-        notify_pending_ = false;
-        post_mci_notify(notify_window_, failed ? win::MCI_NOTIFY_FAILURE : win::MCI_NOTIFY_SUCCESSFUL, device_id_);
-    }
+    notify_.end(failed ? win::MCI_NOTIFY_FAILURE : win::MCI_NOTIFY_SUCCESSFUL);
 }
 
 win::MCIERROR CdAudioDevice::command(const MciCommand& cmd, std::string& reply) {
@@ -295,11 +273,11 @@ win::MCIERROR CdAudioDevice::command(const MciCommand& cmd, std::string& reply) 
     const std::string& v = cmd.verb;
     const auto& a = cmd.args;
     auto done = [&](win::MCIERROR e) {
-        if (e == 0 && cmd.notify && cmd.callback) post_mci_notify(cmd.callback, win::MCI_NOTIFY_SUCCESSFUL, device_id_);
+        if (e == 0) notify_.done_now(cmd);
         return e;
     };
     if (v == "close") {
-        abort_pending();
+        notify_.abort();
         halt();
         return done(0);
     }
@@ -343,7 +321,7 @@ win::MCIERROR CdAudioDevice::command(const MciCommand& cmd, std::string& reply) 
     if (v == "status") {
         std::string item;
         for (const auto& w : a) item += (item.empty() ? "" : " ") + w;
-        for (auto& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        item = lower(item);
         if (item == "number of tracks") reply = std::to_string(tracks_.size());
         else if (item == "position") reply = format_position(position_lsn());
         else if (item == "current track") reply = std::to_string(track_at(position_lsn()));
@@ -372,15 +350,12 @@ win::MCIERROR CdAudioDevice::command(const MciCommand& cmd, std::string& reply) 
             if (t.number == track_at(start_lsn) && (t.control & kControlData)) return win::MCIERR_OUTOFRANGE;
         if (paused_ && !from && cmd.notify) {
             // Going on from a pause: the same play goes on, with this command's notice.
-            notify_pending_ = false;
+            notify_.drop();
         } else {
-            supersede();
+            notify_.supersede();
         }
         halt();
-        if (cmd.notify && cmd.callback) {
-            notify_pending_ = true;
-            notify_window_ = cmd.callback;
-        }
+        notify_.arm(cmd);
         start(start_lsn, end_lsn);
         return 0;
     }
@@ -393,18 +368,15 @@ win::MCIERROR CdAudioDevice::command(const MciCommand& cmd, std::string& reply) 
     }
     if (v == "resume") {
         if (paused_) {
-            if (cmd.notify && cmd.callback) {
-                notify_pending_ = true;
-                notify_window_ = cmd.callback;
-            }
+            notify_.arm(cmd);
             start(stopped_at_, play_to_);
             return 0;
         }
         return done(0);
     }
     if (v == "stop") {
-        if (cmd.notify) supersede();
-        else abort_pending();
+        if (cmd.notify) notify_.supersede();
+        else notify_.abort();
         halt();
         paused_ = false;
         return done(0);
@@ -415,10 +387,14 @@ win::MCIERROR CdAudioDevice::command(const MciCommand& cmd, std::string& reply) 
         if (lower_equal(a[1], "start")) lsn = tracks_.front().start_lsn;
         else if (lower_equal(a[1], "end")) lsn = disc_end_;
         else if (win::MCIERROR e = parse_position(a[1], lsn)) return e;
-        supersede();
-        halt();
-        paused_ = false;
-        stopped_at_ = std::clamp(lsn, 0, disc_end_);
+        lsn = std::clamp(lsn, 0, disc_end_);
+        // A seek moves the play, it does not end it (see the header).
+        if (playing_) {
+            halt();
+            start(std::min(lsn, play_to_), play_to_);
+        } else {
+            stopped_at_ = lsn;
+        }
         return done(0);
     }
     return win::MCIERR_UNRECOGNIZED_COMMAND;

@@ -1,5 +1,10 @@
 // The built-in CD audio device "cdaudio": plays the CD-DA tracks of the disc in the default
 // CD-ROM drive through the platform's sound output, addressed in tmsf (also msf and ms).
+//
+// A seek moves the play without ending it: while playing, the device goes on playing from the
+// target to the same "to" point, and a pending "play ... notify" stays pending and ends as it
+// would have; while paused it stays paused, and "resume" goes on from the target; while
+// stopped it stays stopped there, and a "play" without "from" starts there.
 #pragma once
 
 #include <atomic>
@@ -13,6 +18,7 @@
 #include "platform/audio_out.h"
 #include "platform/cdrom.h"
 #include "platform/host.h"
+#include "platform/devices/pending_notify.h"
 #include "platform/mci_device.h"
 
 namespace plat::cdaudio {
@@ -42,16 +48,13 @@ private:
     void start(std::int32_t from, std::int32_t to);
     void halt();
     void worker_main();
-    void supersede();
-    void abort_pending();
 
     int device_id_ = 0;
     int drive_ = -1;
     std::vector<TrackInfo> tracks_;
     std::int32_t disc_end_ = 0;
     Format format_ = Format::msf;
-    bool notify_pending_ = false;
-    win::HWND notify_window_ = 0;
+    PendingNotify notify_;
     bool paused_ = false;
     bool hook_added_ = false;
 

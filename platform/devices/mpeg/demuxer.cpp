@@ -1,5 +1,9 @@
 #include "platform/devices/mpeg/demuxer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
@@ -22,9 +26,16 @@ bool is_mpeg_container(const char* name) {
 }
 
 // The first bytes of a native file, to tell a RIFF/CDXA copy of a Video CD file.
+// Only a regular file: a FIFO or a device would hold the player (and FFmpeg after it) for good.
 bool read_head(const std::string& path, std::uint8_t* head, std::size_t size, std::size_t& got) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct ::stat st {};
+    std::FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     got = std::fread(head, 1, size, f);
     std::fclose(f);
     return true;
@@ -188,7 +199,11 @@ std::unique_ptr<Demuxer> Demuxer::open(const StreamSource& source, OpenError& er
         info.height = st->codecpar->height;
         AVRational sar = av_guess_sample_aspect_ratio(ctx, st, nullptr);
         info.display_width = info.width;
-        if (sar.num > 0 && sar.den > 0) {
+        // A Video CD's MPEG-1 picture is shown at its coded size, as every Video CD user knows
+        // it; other pictures at their display size (480x480 at 4:3 is 640x480).
+        const bool video_cd_size = st->codecpar->codec_id == AV_CODEC_ID_MPEG1VIDEO && info.width == 352 &&
+                                   (info.height == 240 || info.height == 288);
+        if (sar.num > 0 && sar.den > 0 && !video_cd_size) {
             // Even widths keep the picture on the grid the video window snaps to.
             const double w = info.width * av_q2d(sar);
             info.display_width = static_cast<int>(w / 2 + 0.5) * 2;

@@ -3,35 +3,22 @@
 //
 // The clock is the audio: the samples the output has played since the last seek, counted from
 // the time of the first of them. Without sound (no audio stream, or no sound output) it is the
-// platform clock. Every seek bumps a serial; frames and clock readings of an older serial are
-// thrown away, so nothing from before a seek is ever shown.
+// platform clock.
 //
 // A medium is one or more segments played back to back as one timeline (a whole Video CD is
 // its MPEG tracks in order). Times are ms from the start of the medium.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
-#include "platform/audio_out.h"
-#include "platform/devices/mpeg/audio_mix.h"
-#include "platform/devices/mpeg/demuxer.h"
+#include "platform/devices/mpeg/engine_shared.h"
 #include "platform/devices/mpeg/picture.h"
 #include "platform/host.h"
 
 namespace plat::mpeg {
-
-struct Segment {
-    StreamSource source;
-    std::int64_t offset_ms = 0;    // where the segment starts on the medium's timeline
-    std::int64_t duration_ms = 0;
-};
 
 // What the engine tells its device, on the player thread.
 class EngineListener {
@@ -41,6 +28,8 @@ public:
     virtual void engine_failed() = 0;        // reading or decoding failed
     virtual void engine_auto_paused() = 0;   // a trigger sector was reached; the engine paused
 };
+
+class Worker;
 
 class Engine final : public LoopHook {
 public:
@@ -58,10 +47,10 @@ public:
     // worker, stopped at the start of the medium.
     void start(std::vector<Segment> segments, std::unique_ptr<Demuxer> first);
 
-    std::int64_t length_ms() const { return length_ms_; }
-    const StreamInfo& info() const { return info_; }
-    const std::vector<Segment>& segments() const { return segments_; }
-    int segment_at(std::int64_t ms) const;
+    std::int64_t length_ms() const { return s_.length_ms; }
+    const StreamInfo& info() const { return s_.info; }
+    const std::vector<Segment>& segments() const { return s_.segments; }
+    int segment_at(std::int64_t ms) const { return s_.segment_at(ms); }
 
     // Moves to a time and stops there, showing the frame at that time.
     void seek_ms(std::int64_t ms);
@@ -70,8 +59,11 @@ public:
     std::int64_t seek_byte(std::int64_t byte, std::uint32_t wait_ms);
     // Plays from the current position to `end_ms` (<0: to the end of the medium).
     void play(std::int64_t end_ms);
+    // Where the current play stops (<0: the end of the medium); a seek forgets it.
+    std::int64_t end_ms() const { return s_.end_ms.load(); }
+    void set_end_ms(std::int64_t end_ms) { s_.end_ms = end_ms; }
     // Goes on after a pause, to the same end.
-    void resume() { play(end_ms_.load()); }
+    void resume() { play(s_.end_ms.load()); }
     void pause();
     bool playing() const { return playing_; }
     // The position: the clock while playing, the place sought or stopped at otherwise.
@@ -81,8 +73,8 @@ public:
     // file that receives "play 12" lines: the command and the milliseconds; for the bench).
     void mark(const char* command);
 
-    AudioMix& mix() { return mix_; }
-    bool has_sound_output() const { return stream_ != nullptr; }
+    AudioMix& mix() { return s_.mix; }
+    bool has_sound_output() const { return s_.stream != nullptr; }
 
     // Where the picture goes (0: nowhere). The last picture is shown there at once.
     void set_window(win::HWND hwnd);
@@ -99,55 +91,19 @@ public:
     void run(std::uint32_t now) override;
 
 private:
-    struct VideoFrame {
-        FramePtr frame;
-        std::int64_t time_ms = 0;
-        std::uint32_t serial = 0;
-    };
-    struct Request {
-        std::uint32_t serial = 0;
-        bool by_byte = false;
-        std::int64_t value = 0;  // ms, or a byte of the first segment
-    };
-    class Worker;
-
     // Player thread.
     std::uint32_t new_serial_locked();
     std::int64_t clock_ms_locked(std::uint32_t now);
     void start_clock_locked(std::uint32_t now);
     void freeze_clock_locked(std::uint32_t now);
+    void settle_at(std::int64_t ms);
     void stop_at(std::int64_t ms);
     void show_frame(VideoFrame& f);
 
     EngineListener& listener_;
     Options options_;
-    std::vector<Segment> segments_;
-    StreamInfo info_;
-    std::int64_t length_ms_ = 0;
-    int out_rate_ = 44100;
-    std::unique_ptr<AudioStream> stream_;
-    AudioMix mix_;
+    EngineShared s_;
     Picture picture_;
-
-    // Shared with the worker, under mutex_.
-    std::mutex mutex_;
-    std::condition_variable worker_cv_;    // the worker waits here for work
-    std::condition_variable resolved_cv_;  // seek_byte waits here
-    std::uint32_t serial_ = 0;
-    bool request_pending_ = false;
-    Request request_;
-    bool quit_ = false;
-    std::deque<VideoFrame> frames_;
-    bool frame_wanted_ = false;   // the player waits for a frame: wake it when one comes
-    bool sound_wanted_ = false;   // the output ran dry: wake the player when sound comes
-    std::int64_t resolved_ms_ = -1;         // the start time found for a byte seek
-    std::int64_t audio_base_sample_ = 0;    // time of the first sample queued since the seek
-    bool audio_clock_valid_ = false;
-    bool audio_done_ = false;               // every sample up to the end is queued
-    bool eof_ = false;                      // the worker has delivered everything
-    bool failed_ = false;
-    std::vector<std::int64_t> triggers_ms_; // auto-pause points of this serial
-    std::atomic<std::int64_t> end_ms_{-1};  // where the play stops (<0: the end)
 
     // Player thread only.
     bool playing_ = false;

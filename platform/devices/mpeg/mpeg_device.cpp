@@ -10,6 +10,7 @@
 #include "platform/devices/mpeg/snapshot.h"
 #include "platform/devices/mpeg/video_cd.h"
 #include "platform/host.h"
+#include "platform/text.h"
 
 namespace plat::mpeg {
 
@@ -43,6 +44,11 @@ win::LRESULT own_window_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wp, win:
             return 0;
         case win::WM_ERASEBKGND:
             return 1;  // the picture covers the client area
+        case win::WM_CHAR:
+            // Keys typed on the picture are the player's, as on its own video window: they go
+            // to the window that talks to the device.
+            if (device && device->key_window()) return win::SendMessage(device->key_window(), msg, wp, lp);
+            return 0;
         case win::WM_CLOSE:
             // The picture belongs to the device: it goes with "close", not with the frame.
             win::ShowWindow(hwnd, win::SW_MINIMIZE);
@@ -54,14 +60,6 @@ win::LRESULT own_window_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wp, win:
         default:
             return win::DefWindowProc(hwnd, msg, wp, lp);
     }
-}
-
-bool lower_equal(const std::string& a, const char* b) {
-    std::size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    return true;
 }
 
 std::string join(const std::vector<std::string>& args, std::size_t from) {
@@ -89,12 +87,13 @@ std::string upper(std::string s) {
 }  // namespace
 
 MpegDevice::MpegDevice(const MciOpenRequest& request, bool whole_disc)
-    : device_id_(request.device_id), last_callback_(request.callback), whole_disc_(whole_disc) {
+    : device_id_(request.device_id), last_callback_(request.callback), whole_disc_(whole_disc),
+      notify_(request.device_id) {
     if (whole_disc_) disc_error_ = open_whole_disc();
 }
 
 MpegDevice::~MpegDevice() {
-    abort_pending();
+    notify_.abort();
     engine_.reset();
     if (own_window_) {
         own_windows().erase(own_window_);
@@ -104,6 +103,10 @@ MpegDevice::~MpegDevice() {
 
 void MpegDevice::own_window_painted() {
     if (engine_ && engine_->window() == own_window_) engine_->repaint();
+}
+
+win::HWND MpegDevice::key_window() const {
+    return last_callback_ && win::IsWindow(last_callback_) ? last_callback_ : 0;
 }
 
 void MpegDevice::own_window_destroyed() {
@@ -118,40 +121,20 @@ void MpegDevice::remember(const MciCommand& cmd) {
     if (cmd.callback) last_callback_ = cmd.callback;
 }
 
-void MpegDevice::notify_now(const MciCommand& cmd, win::WPARAM code) {
-    if (cmd.notify && cmd.callback) post_mci_notify(cmd.callback, code, device_id_);
-}
-
-void MpegDevice::supersede() {
-    if (!notify_pending_) return;
-    notify_pending_ = false;
-    post_mci_notify(notify_window_, win::MCI_NOTIFY_SUPERSEDED, device_id_);
-}
-
-void MpegDevice::abort_pending() {
-    if (!notify_pending_) return;
-    notify_pending_ = false;
-    post_mci_notify(notify_window_, win::MCI_NOTIFY_ABORTED, device_id_);
-}
-
 void MpegDevice::engine_reached_end() {
     paused_ = false;
-    if (!notify_pending_) return;
-    notify_pending_ = false;
-    post_mci_notify(notify_window_, win::MCI_NOTIFY_SUCCESSFUL, device_id_);
+    notify_.end(win::MCI_NOTIFY_SUCCESSFUL);
 }
 
 void MpegDevice::engine_failed() {
     paused_ = false;
-    if (!notify_pending_) return;
-    notify_pending_ = false;
-    post_mci_notify(notify_window_, win::MCI_NOTIFY_FAILURE, device_id_);
+    notify_.end(win::MCI_NOTIFY_FAILURE);
 }
 
 void MpegDevice::engine_auto_paused() {
     // The play goes on after "resume": its own notification stays pending.
     paused_ = true;
-    const win::HWND target = notify_pending_ ? notify_window_ : last_callback_;
+    const win::HWND target = notify_.pending() ? notify_.window() : last_callback_;
     post_mci_notify(target, kNotifyAutoPause, device_id_);
 }
 
@@ -174,7 +157,7 @@ void MpegDevice::apply_audio_settings() {
 }
 
 void MpegDevice::unload() {
-    abort_pending();
+    notify_.abort();
     engine_.reset();
     paused_ = false;
     vcd_file_ = false;
@@ -359,8 +342,8 @@ win::MCIERROR MpegDevice::command(const MciCommand& cmd, std::string& reply) {
         if ((e = need_medium())) return e;
         if (cmd.notify) {
             // The play goes on: its notification is now the resume's.
-            notify_pending_ = cmd.callback != 0;
-            notify_window_ = cmd.callback;
+            notify_.drop();
+            notify_.arm(cmd);
         }
         if (!engine_->playing()) engine_->resume();
         paused_ = false;
@@ -373,8 +356,8 @@ win::MCIERROR MpegDevice::command(const MciCommand& cmd, std::string& reply) {
         }
     } else if (v == "stop") {
         if ((e = need_medium())) return e;
-        if (cmd.notify) supersede();
-        else abort_pending();
+        if (cmd.notify) notify_.supersede();
+        else notify_.abort();
         engine_->pause();
         paused_ = false;
     } else if (v == "seek") {
@@ -396,19 +379,19 @@ win::MCIERROR MpegDevice::command(const MciCommand& cmd, std::string& reply) {
     } else if (v == "save") {
         e = cmd_save(cmd);
     } else if (v == "close") {
-        abort_pending();
+        notify_.abort();
         engine_.reset();
         if (own_window_) {
             own_windows().erase(own_window_);
             if (win::IsWindow(own_window_)) win::DestroyWindow(own_window_);
             own_window_ = 0;
         }
-        notify_now(cmd, win::MCI_NOTIFY_SUCCESSFUL);
+        notify_.done_now(cmd);
         return 0;
     } else {
         return win::MCIERR_UNRECOGNIZED_COMMAND;
     }
-    if (e == 0) notify_now(cmd, win::MCI_NOTIFY_SUCCESSFUL);
+    if (e == 0) notify_.done_now(cmd);
     return e;
 }
 
@@ -433,9 +416,9 @@ win::MCIERROR MpegDevice::cmd_play(const MciCommand& cmd) {
 
     if (paused_ && !from_ms && cmd.notify) {
         // Going on from a pause: the same play goes on, with this command's notice.
-        notify_pending_ = false;
+        notify_.drop();
     } else {
-        supersede();
+        notify_.supersede();
     }
     if (from_ms) {
         if (from_sector && vcd_file_) {
@@ -453,10 +436,7 @@ win::MCIERROR MpegDevice::cmd_play(const MciCommand& cmd) {
     }
     std::int64_t end = -1;
     if (to_ms) end = std::clamp<std::int64_t>(*to_ms, 0, length);
-    if (cmd.notify && cmd.callback) {
-        notify_pending_ = true;
-        notify_window_ = cmd.callback;
-    }
+    notify_.arm(cmd);
     paused_ = false;
     engine_->play(end);
     engine_->mark("play");
@@ -481,8 +461,9 @@ win::MCIERROR MpegDevice::cmd_seek(const MciCommand& cmd) {
         return e;
     }
     if (ms > engine_->length_ms()) return win::MCIERR_OUTOFRANGE;
-    supersede();
-    paused_ = false;
+    // A seek moves the play, it does not end it (see the header).
+    const bool was_playing = engine_->playing();
+    const std::int64_t end = engine_->end_ms();
     if (sector && vcd_file_ && *sector >= first_sector_) {
         const std::int64_t s = std::min<std::int64_t>(*sector, first_sector_ + std::max<std::int64_t>(0, file_sectors_ - 1));
         anchor_ms_ = engine_->seek_byte((s - first_sector_) * kPayloadBytes, kByteSeekWaitMs);
@@ -490,6 +471,8 @@ win::MCIERROR MpegDevice::cmd_seek(const MciCommand& cmd) {
     } else {
         engine_->seek_ms(std::max<std::int64_t>(0, ms));
     }
+    if (was_playing) engine_->play(end);
+    else if (paused_) engine_->set_end_ms(end);
     engine_->mark("seek");
     return 0;
 }
@@ -497,14 +480,7 @@ win::MCIERROR MpegDevice::cmd_seek(const MciCommand& cmd) {
 win::MCIERROR MpegDevice::cmd_status(const MciCommand& cmd, std::string& reply) {
     const Args& a = cmd.args;
     if (a.empty()) return win::MCIERR_MISSING_PARAMETER;
-    const std::string item = [&] {
-        std::string s;
-        for (const auto& w : a) {
-            if (!s.empty()) s += ' ';
-            for (char c : w) s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        return s;
-    }();
+    const std::string item = lower(join(a, 0));
     if (item == "ready") {
         reply = engine_ ? "true" : "false";
         return 0;

@@ -1,6 +1,13 @@
 // The MPEG video device behind the player's own driver files: a loaded file (a native MPEG
 // file or a Video CD file on a disc), or, opened for a whole disc, every MPEG track of the
 // Video CD in the drives played as one medium.
+//
+// A seek moves the play without ending it: while playing, the device goes on playing from the
+// target, to the same "to" point, and a pending "play ... notify" stays pending and ends as it
+// would have (successful at the end, failure on a bad stream); while paused it stays paused
+// and shows the picture at the target, and "resume" goes on from there; while stopped it
+// stays stopped at the target, showing its picture. "stop", "close" and a new "play" are what
+// end a pending play.
 #pragma once
 
 #include <memory>
@@ -8,6 +15,7 @@
 
 #include "platform/devices/mpeg/engine.h"
 #include "platform/devices/mpeg/time_format.h"
+#include "platform/devices/pending_notify.h"
 #include "platform/mci_device.h"
 
 namespace plat::mpeg {
@@ -27,6 +35,8 @@ public:
     // The device's own video window (whole disc), for its window procedure.
     void own_window_painted();
     void own_window_destroyed();
+    // Where keys typed on the own window go: the window of the last command with a callback.
+    win::HWND key_window() const;
 
 private:
     using Args = std::vector<std::string>;
@@ -55,9 +65,6 @@ private:
     std::int64_t ms_of_sector(std::int64_t sector) const;
     int track_of(std::int64_t ms) const;
 
-    void notify_now(const MciCommand& cmd, win::WPARAM code);
-    void supersede();
-    void abort_pending();
     void remember(const MciCommand& cmd);
     void apply_audio_settings();
 
@@ -73,8 +80,7 @@ private:
     TimeFormat format_ = TimeFormat::ms;
     bool paused_ = false;
 
-    bool notify_pending_ = false;
-    win::HWND notify_window_ = 0;
+    PendingNotify notify_;
 
     // The loaded medium.
     std::string name_;               // as loaded

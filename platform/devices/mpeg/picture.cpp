@@ -1,29 +1,45 @@
 #include "platform/devices/mpeg/picture.h"
 
-#include "platform/host.h"
+#include <cstring>
+
+#include "platform/picture_fit.h"
 
 namespace plat::mpeg {
 
+namespace {
+
+// The formats as bytes in memory (a little-endian machine): XRGB8888 is B, G, R, X. BGRA and
+// not BGR0, so the kept conversion is found again (see Scaler).
+AVPixelFormat av_format(PixelLayout layout) {
+    switch (layout) {
+        case PixelLayout::xbgr8888: return AV_PIX_FMT_RGBA;
+        case PixelLayout::rgb565: return AV_PIX_FMT_RGB565;
+        case PixelLayout::xrgb8888: break;
+    }
+    return AV_PIX_FMT_BGRA;
+}
+
+int bytes_per_pixel(PixelLayout layout) { return layout == PixelLayout::rgb565 ? 2 : 4; }
+
+void clear_rows(const PictureTarget& t, int y0, int y1, int x0, int x1) {
+    const int bpp = bytes_per_pixel(t.layout);
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch;
+        std::memset(row + static_cast<std::ptrdiff_t>(x0) * bpp, 0, static_cast<std::size_t>(x1 - x0) * bpp);
+    }
+}
+
+}  // namespace
+
+Picture::~Picture() { forget_picture_source(this); }
+
 void Picture::set_window(win::HWND hwnd) {
+    if (hwnd != hwnd_) forget_picture_source(this);
     hwnd_ = hwnd;
     repaint();
 }
 
 void Picture::clear() { last_.reset(); }
-
-bool Picture::convert(const AVFrame* frame, int width, int height, std::vector<std::uint32_t>& out) {
-    if (width <= 0 || height <= 0 || frame->width <= 0 || frame->height <= 0) return false;
-    const bool same = width == frame->width && height == frame->height;
-    sws_.reset(sws_getCachedContext(sws_.release(), frame->width, frame->height,
-                                    static_cast<AVPixelFormat>(frame->format), width, height,
-                                    AV_PIX_FMT_0RGB32, same ? SWS_POINT : SWS_BILINEAR, nullptr,
-                                    nullptr, nullptr));
-    if (!sws_) return false;
-    out.resize(static_cast<std::size_t>(width) * height);
-    std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(out.data()), nullptr, nullptr, nullptr};
-    int dst_stride[4] = {width * 4, 0, 0, 0};
-    return sws_scale(sws_.get(), frame->data, frame->linesize, 0, frame->height, dst, dst_stride) > 0;
-}
 
 void Picture::show(const AVFrame* frame) {
     if (!last_) last_ = make_frame();
@@ -36,14 +52,31 @@ void Picture::show(const AVFrame* frame) {
     repaint();
 }
 
+void Picture::draw(const PictureTarget& t, Scaler& scaler) {
+    const int pw = display_width_ > 0 ? display_width_ : last_->width;
+    const PictureRect r = fit_picture(pw, last_->height, t.width, t.height);
+    // The bars: above and below, left and right of the picture.
+    clear_rows(t, 0, r.y, 0, t.width);
+    clear_rows(t, r.y + r.height, t.height, 0, t.width);
+    if (r.x > 0) clear_rows(t, r.y, r.y + r.height, 0, r.x);
+    if (r.x + r.width < t.width) clear_rows(t, r.y, r.y + r.height, r.x + r.width, t.width);
+    std::uint8_t* at = t.pixels + static_cast<std::ptrdiff_t>(r.y) * t.pitch +
+                       static_cast<std::ptrdiff_t>(r.x) * bytes_per_pixel(t.layout);
+    scaler.convert(last_.get(), at, t.pitch, r.width, r.height, av_format(t.layout));
+}
+
 void Picture::repaint() {
     if (!last_ || !hwnd_) return;
-    int width = 0, height = 0;
-    if (!client_size(hwnd_, width, height)) return;
-    shown_width_ = width;
-    shown_height_ = height;
-    if (convert(last_.get(), width, height, pixels_))
-        present_picture(hwnd_, pixels_.data(), width, height, width);
+    PictureTarget t;
+    if (!begin_picture(hwnd_, t)) return;
+    shown_width_ = t.width;
+    shown_height_ = t.height;
+    draw(t, to_screen_);
+    end_picture(hwnd_, this);
+}
+
+void Picture::draw_picture(const PictureTarget& target) {
+    if (last_) draw(target, to_framebuffer_);
 }
 
 bool Picture::window_resized() const {
@@ -56,7 +89,9 @@ bool Picture::snapshot(std::vector<std::uint32_t>& pixels, int& width, int& heig
     if (!last_) return false;
     width = display_width_ > 0 ? display_width_ : last_->width;
     height = last_->height;
-    return convert(last_.get(), width, height, pixels);
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    return to_snapshot_.convert(last_.get(), reinterpret_cast<std::uint8_t*>(pixels.data()), width * 4, width, height,
+                                AV_PIX_FMT_BGRA);
 }
 
 }  // namespace plat::mpeg

@@ -1,18 +1,27 @@
-// The picture path of the MPEG driver: each shown frame is converted once, straight to the
-// size of the window's client area, and handed to the platform. The last frame is kept so it
-// can be shown again (a new window, a resize) or saved.
+// The picture path of the MPEG driver: each shown frame is converted once, straight into the
+// window's pixels on the screen (in the screen's own format), at the largest size that keeps
+// the picture's shape in the client area, with black bars around it. The last frame is kept so
+// it can be shown again (a new window, a resize), drawn into the window's framebuffer when the
+// platform needs it there, or saved.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/devices/mpeg/av_ptr.h"
+#include "platform/devices/mpeg/scaler.h"
+#include "platform/host.h"
 #include "platform/win.h"
 
 namespace plat::mpeg {
 
-class Picture {
+class Picture final : public PictureSource {
 public:
+    Picture() = default;
+    ~Picture() override;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
     // Player thread only.
     void set_window(win::HWND hwnd);
     win::HWND window() const { return hwnd_; }
@@ -29,14 +38,16 @@ public:
     // The last frame at its display size, XRGB8888.
     bool snapshot(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
+    // PictureSource: the last frame into the window's framebuffer.
+    void draw_picture(const PictureTarget& target) override;
+
 private:
-    bool convert(const AVFrame* frame, int width, int height, std::vector<std::uint32_t>& out);
+    void draw(const PictureTarget& target, Scaler& scaler);
 
     win::HWND hwnd_ = 0;
     int display_width_ = 0;
     FramePtr last_;
-    SwsPtr sws_;
-    std::vector<std::uint32_t> pixels_;
+    Scaler to_screen_, to_framebuffer_, to_snapshot_;
     int shown_width_ = 0, shown_height_ = 0;
 };
 

@@ -10,16 +10,13 @@ extern "C" {
 
 #include "platform/devices/devices.h"
 #include "platform/devices/mpeg/mpeg_device.h"
+#include "platform/text.h"
 
 namespace plat {
 
 namespace {
 
 bool contains_nocase(const std::string& text, const std::string& word) {
-    auto lower = [](std::string s) {
-        for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
     return lower(text).find(lower(word)) != std::string::npos;
 }
 

@@ -1,0 +1,150 @@
+#include "app/media_keys.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "app/state.h"
+#include "disc/catalog.h"
+#include "disc/psd.h"
+#include "media/reply_number.h"
+#include "panel/panel.h"
+#include "pbc/pbc.h"
+
+using namespace win;
+
+namespace {
+
+constexpr WPARAM Ctrl(char letter) { return static_cast<WPARAM>(letter - 'A' + 1); }
+constexpr int32_t Volume_Step = 62;  // one press of Volume Increase or Decrease
+
+bool MediaIsOpen() { return File_Loaded != 0 || Disc_Opened != 0; }
+
+// A request does what the key of the same button does, in the mode the panel is in.
+void PressKey(WPARAM key) { ProcessKeyboardInput(hWND_panel, WM_CHAR, key, 0); }
+
+std::string AlbumName() {
+    std::string a(Album_ID, strnlen(Album_ID, sizeof Album_ID));
+    const auto first = a.find_first_not_of(' ');
+    if (first == std::string::npos) return "Video CD";
+    return a.substr(first, a.find_last_not_of(' ') - first + 1);
+}
+
+std::string FileName(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    return name;
+}
+
+// The position bar answers for files and whole discs, where lengths and positions are times.
+bool CanSeek() { return MediaIsOpen() && PBC_Active != 1 && Video_Length_ms > 0; }
+
+int64_t PositionMs() {
+    if (!CanSeek()) return 0;
+    char reply[64] = "";
+    // The same query the position bar makes, without its trace: a client may ask often.
+    mciSendString("set mcidrv time format ms ", reply, sizeof reply, 0);
+    if (mciSendString("status mcidrv position ", reply, sizeof reply, 0) != 0) return Video_Position_ms;
+    return ReplyNumber(reply);
+}
+
+// The knob put where the time is, then the knob's own seek. A seek stops the device; a client
+// that seeks while it plays expects it to play on, so Play follows, as a user would press it:
+// posted, so it comes after the notice that the seek ended the play.
+void SeekTo(int64_t ms) {
+    const bool playing = Is_Playing == 1 && Is_Paused != 1;
+    if (ms < 0) ms = 0;
+    if (ms > Video_Length_ms) ms = Video_Length_ms;
+    Knob_Offset = static_cast<int16_t>(ms * 152 / Video_Length_ms);
+    DrawPositionBar(hWND_panel);
+    SeekFromKnob(hWND_panel);
+    if (playing) PostMessage(hWND_panel, WM_CHAR, '\r', 0);
+}
+
+class Controls final : public plat::MediaPlayer {
+public:
+    plat::MediaState media_state() override {
+        plat::MediaState s;
+        s.volume = Volume / 999.0;
+        if (!hWND_panel || !MediaIsOpen()) return s;
+        s.status = Is_Paused == 1   ? plat::PlaybackStatus::paused
+                   : Is_Playing == 1 ? plat::PlaybackStatus::playing
+                                     : plat::PlaybackStatus::stopped;
+        // With the disc's menus the walk goes on between items (a list's wait, a menu waiting
+        // for its time-out) until an end list; Stop there pauses the item.
+        if (PBC_Active == 1 && Is_Paused != 1 && PSD.type != PSD_END_LIST) s.status = plat::PlaybackStatus::playing;
+        if (PBC_Active == 1) {
+            s.title = AlbumName() + " list " + std::to_string(PSD_Offset);
+            s.track_id = "/org/vornet/list/" + std::to_string(PSD_Offset);
+        } else if (Disc_Opened == 1) {
+            s.title = AlbumName() + " track " + std::to_string(Current_Track);
+            s.track_id = "/org/vornet/track/" + std::to_string(Current_Track < 0 ? 0 : Current_Track);
+        } else {
+            s.title = FileName(Current_File);
+            s.track_id = "/org/vornet/file";
+        }
+        if (CanSeek()) s.length_us = static_cast<int64_t>(Video_Length_ms) * 1000;
+        s.can_play = s.can_pause = s.can_go_next = s.can_go_previous = true;
+        s.can_seek = CanSeek();
+        return s;
+    }
+
+    int64_t media_position_us() override { return PositionMs() * 1000; }
+
+    bool media_request(const plat::MediaRequest& r) override {
+        if (!hWND_panel) return false;
+        switch (r.command) {
+            case plat::MediaCommand::raise:
+                if (IsIconic(hWND_panel)) ShowWindow(hWND_panel, SW_RESTORE);
+                BringWindowToTop(hWND_panel);
+                SetActiveWindow(hWND_panel);
+                return false;
+            case plat::MediaCommand::quit: PressKey(Ctrl('X')); return false;
+            case plat::MediaCommand::play:
+                // The Pause button resumes a paused medium; Play (Default with menus) starts one.
+                if (Is_Paused == 1) PressKey(' ');
+                else if (Is_Playing != 1) PressKey('\r');
+                return false;
+            case plat::MediaCommand::pause:
+                if (Is_Playing == 1 && Is_Paused != 1) PressKey(' ');
+                return false;
+            case plat::MediaCommand::play_pause:
+                PressKey(Is_Playing == 1 || Is_Paused == 1 ? ' ' : '\r');
+                return false;
+            case plat::MediaCommand::stop: PressKey('S'); return false;
+            case plat::MediaCommand::next: PressKey('N'); return false;
+            case plat::MediaCommand::previous: PressKey('P'); return false;
+            case plat::MediaCommand::seek:
+                if (!CanSeek()) return false;
+                SeekTo(PositionMs() + r.time_us / 1000);
+                return true;
+            case plat::MediaCommand::set_position: {
+                if (!CanSeek() || r.track_id != media_state().track_id) return false;
+                if (r.time_us < 0 || r.time_us / 1000 > Video_Length_ms) return false;
+                SeekTo(r.time_us / 1000);
+                return true;
+            }
+            case plat::MediaCommand::set_volume: {
+                // Volume Increase and Decrease, as often as it takes to come nearest.
+                double v = r.volume < 0 ? 0 : r.volume > 1 ? 1 : r.volume;
+                const int32_t target = static_cast<int32_t>(v * 999 + 0.5);
+                for (int i = 0; i < 20; ++i) {
+                    const int32_t before = Volume;
+                    if (target >= Volume + Volume_Step / 2 + 1 && Volume < 999) PressKey('+');
+                    else if (target <= Volume - Volume_Step / 2 - 1 && Volume > 0) PressKey('-');
+                    if (Volume == before) break;
+                }
+                return false;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+plat::MediaPlayer& PlayerMediaControls() {
+    static Controls controls;
+    return controls;
+}

@@ -1,0 +1,229 @@
+"""The installed program.
+
+  install_check.py tree|play|deb BUILD_DIR SOURCE_DIR VERSION WORK_DIR
+
+tree: `cmake --install` into a DESTDIR makes the tree a package needs; the desktop entry and the
+      metainfo pass their validators, the man page renders and names every option of --help and
+      every key of the README's key table, the icons have their sizes.
+play: the installed program, started from elsewhere, finds its driver files in its data
+      directory and plays a file, and a disc image with its menus (needs an X display).
+deb:  cpack makes the .deb, with the files, the version and computed dependencies.
+"""
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+mode, build, source, version, work = sys.argv[1:6]
+failures = []
+
+
+def check(what, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail and not ok else ""))
+    if not ok:
+        failures.append(what)
+
+
+def need(*programs):
+    missing = [p for p in programs if not shutil.which(p)]
+    if missing:
+        print(f"{', '.join(missing)} missing: skipped (scripts/install-deps.sh installs them)")
+        raise SystemExit(77)
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+def install(name):
+    """A fresh DESTDIR install under WORK_DIR/name; returns the DESTDIR."""
+    dest = os.path.join(work, name)
+    shutil.rmtree(dest, ignore_errors=True)
+    r = run(["cmake", "--install", build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=dest))
+    if r.returncode != 0:
+        print(r.stdout, r.stderr)
+        raise SystemExit(1)
+    return dest
+
+
+EXPECTED_FILES = [
+    "usr/bin/vornet",
+    "usr/share/vornet/TAVEN.DRV",
+    "usr/share/vornet/TAVEN32.DRV",
+    "usr/share/vornet/hinttext.txt",
+    "usr/share/applications/vornet.desktop",
+    "usr/share/metainfo/org.example.vornet.metainfo.xml",
+    "usr/share/mime/packages/vornet.xml",
+    "usr/share/man/man1/vornet.1",
+    "usr/share/bash-completion/completions/vornet",
+    "usr/share/doc/vornet/copyright",
+    "usr/share/doc/vornet/README.md",
+    "usr/share/icons/hicolor/scalable/apps/vornet.svg",
+] + [f"usr/share/icons/hicolor/{n}x{n}/apps/vornet.png" for n in (16, 22, 24, 32, 48, 64, 128, 256)]
+
+MIME_TYPES = ["video/mpeg", "video/x-mpeg", "video/mp2p", "video/mpg", "application/x-cue",
+              "application/x-cd-image", "application/x-nrg", "application/x-cdrdao-toc"]
+
+
+def readme_keys():
+    """The first column of the README's key table."""
+    with open(os.path.join(source, "README.md")) as f:
+        text = f.read()
+    table = text[text.index("| key | does |"):]
+    keys = []
+    for line in table.splitlines()[2:]:
+        if not line.startswith("|"):
+            break
+        keys.append(line.split("|")[1].strip())
+    return keys
+
+
+def help_options(program):
+    """Every option --help names: the words starting with a dash in its Options part."""
+    out = run([program, "--help"]).stdout
+    part = out[out.index("Options:"):out.index("Environment:")]
+    return sorted(set(re.findall(r"(?<![\w-])(--?[A-Za-z][\w-]*|--)(?=[\s,]|$)", part, re.M)))
+
+
+def tree():
+    need("desktop-file-validate", "appstreamcli", "man")
+    dest = install("tree")
+    for f in EXPECTED_FILES:
+        check(f"installed: {f}", os.path.isfile(os.path.join(dest, f)))
+    check("the program is executable", os.access(os.path.join(dest, "usr/bin/vornet"), os.X_OK))
+    check("nothing is installed outside /usr",
+          sorted(os.listdir(dest)) == ["usr"], str(os.listdir(dest)))
+
+    desktop = os.path.join(dest, "usr/share/applications/vornet.desktop")
+    r = run(["desktop-file-validate", desktop])
+    check("desktop-file-validate accepts the desktop entry", r.returncode == 0 and not r.stdout.strip(),
+          r.stdout + r.stderr)
+    entry = dict(l.split("=", 1) for l in open(desktop).read().splitlines() if "=" in l)
+    check("Exec=vornet %f", entry.get("Exec") == "vornet %f")
+    check("GenericName", entry.get("GenericName") == "Video CD Player")
+    check("Categories", entry.get("Categories") == "AudioVideo;Video;Player;")
+    types = entry.get("MimeType", "").split(";")
+    check("the MPEG and disc image types", all(t in types for t in MIME_TYPES), entry.get("MimeType", ""))
+
+    metainfo = os.path.join(dest, "usr/share/metainfo/org.example.vornet.metainfo.xml")
+    r = run(["appstreamcli", "validate", "--no-net", metainfo])
+    check("appstreamcli validate accepts the metainfo", r.returncode == 0, r.stdout + r.stderr)
+    text = open(metainfo).read()
+    check("the metainfo's release is the program's version", f'<release version="{version}"' in text)
+    check("the metainfo provides the desktop entry's types",
+          all(f"<mediatype>{t}</mediatype>" in text for t in MIME_TYPES))
+    program = os.path.join(build, "bin", "vornet")
+    check("--version prints the same version", run([program, "--version"]).stdout == f"vornet {version}\n")
+
+    mime = os.path.join(dest, "usr/share/mime/packages/vornet.xml")
+    if shutil.which("update-mime-database"):
+        shutil.copytree(os.path.join(dest, "usr/share/mime"), os.path.join(work, "mime"), dirs_exist_ok=True)
+        r = run(["update-mime-database", "-V", os.path.join(work, "mime")])
+        check("update-mime-database reads the file type", r.returncode == 0 and "video/x-vcd-dat" in
+              open(os.path.join(work, "mime", "types")).read(), r.stderr)
+    check("the .dat stream type is in the desktop entry", "video/x-vcd-dat" in types and os.path.getsize(mime) > 0)
+
+    man = os.path.join(dest, "usr/share/man/man1/vornet.1")
+    r = run(["man", "-E", "ascii", "-l", man], env=dict(os.environ, MANWIDTH="250", MAN_KEEP_FORMATTING="",
+                                                         LC_ALL="C.UTF-8"))
+    page = re.sub(r".\x08", "", r.stdout)
+    check("man -l renders the page", r.returncode == 0 and "NAME" in page and "vornet - Video CD" in page,
+          r.stderr)
+    for option in help_options(program):
+        check(f"the man page names {option}", re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", page)
+              is not None)
+    keys = page[page.index("KEYS"):page.index("MEDIA KEYS")] if "MEDIA KEYS" in page else ""
+    for key in readme_keys():
+        check(f"the man page's keys hold '{key}'", re.search(r"^\s+" + re.escape(key) + r"\s*$", keys, re.M) is not None)
+    for word in ["quillon.ini", "system.ini", "hinttext.txt", "TAVEN32.DRV", "VORNET_WINDIR", "VORNET_TRACE",
+                 "EXIT STATUS"]:
+        check(f"the man page names {word}", word in page)
+
+    for n in (16, 22, 24, 32, 48, 64, 128, 256):
+        with open(os.path.join(dest, f"usr/share/icons/hicolor/{n}x{n}/apps/vornet.png"), "rb") as f:
+            head = f.read(33)
+        w, h, depth, colour = struct.unpack(">IIBB", head[16:26])
+        check(f"icon {n}x{n} is an RGBA PNG of that size",
+              head[:8] == b"\x89PNG\r\n\x1a\n" and (w, h, depth, colour) == (n, n, 8, 6))
+
+    r = run(["bash", "-n", os.path.join(dest, "usr/share/bash-completion/completions/vornet")])
+    check("the completion is valid bash", r.returncode == 0, r.stderr)
+
+
+def play():
+    if not os.environ.get("DISPLAY"):
+        print("no X display: skipped")
+        raise SystemExit(77)
+    fixtures = os.environ["VORNET_FIXTURES"]
+    dest = install("play")
+    program = os.path.join(dest, "usr/bin/vornet")
+    data_dir = os.path.join(dest, "usr/share/vornet")
+    # Started from an empty folder far from the program, as a desktop starts it.
+    elsewhere = tempfile.mkdtemp(prefix="vornet-elsewhere-")
+
+    def session(args, expect, what):
+        windir = tempfile.mkdtemp(prefix="vornet-installed-")
+        trace = os.path.join(windir, "trace.txt")
+        env = dict(os.environ, VORNET_WINDIR=windir, VORNET_TRACE=trace,
+                   SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+        p = subprocess.Popen([program, *args], cwd=elsewhere, env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        deadline = time.time() + 30
+        text = ""
+        while time.time() < deadline and p.poll() is None:
+            text = open(trace).read() if os.path.exists(trace) else ""
+            if all(e in text for e in expect):
+                break
+            time.sleep(0.1)
+        alive = p.poll() is None
+        if alive:
+            p.send_signal(signal.SIGTERM)
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+        check(f"{what}: the program ran", alive, p.stderr.read() if not alive else "")
+        check(f"{what}: the driver files are found in the data directory",
+              f"[MCI]DUZIRadade={data_dir}\\TAVEN32.DRV\n" in text, text[:400])
+        check(f"{what}: no driver error", "No Driver found" not in text)
+        for e in expect:
+            check(f"{what}: trace holds {e.strip()!r}", e in text, text[-600:])
+
+    session([os.path.join(fixtures, "mpeg1_sine.mpg")], ["open DUZIRadade alias mcidrv <--- This Driver OK!\n",
+                                                         "MCI> play mcidrv notify\n"], "a file")
+    session([os.path.join(fixtures, "demo.cue")], ["--------AccessPSD\n", "MCI> load mcidrv D:\\SEGMENT\\ITEM0001.DAT \n",
+                                                   "MCI> play mcidrv notify \n"], "a disc image with menus")
+
+
+def deb():
+    need("cpack", "dpkg-deb", "dpkg-shlibdeps", "fakeroot")
+    out = os.path.join(work, "deb")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    r = run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out])
+    debs = [f for f in os.listdir(out) if f.endswith(".deb")]
+    check("cpack -G DEB makes one .deb", r.returncode == 0 and len(debs) == 1, r.stdout[-2000:] + r.stderr[-2000:])
+    if not debs:
+        return
+    package = os.path.join(out, debs[0])
+    listing = run(["dpkg-deb", "-c", package]).stdout
+    names = {line.split()[-1].lstrip(".") for line in listing.splitlines() if line.strip()}
+    for f in EXPECTED_FILES:
+        check(f"the .deb holds /{f}", "/" + f in names)
+    fields = {k: run(["dpkg-deb", "-f", package, k]).stdout.strip() for k in ("Package", "Version", "Depends")}
+    check("package vornet, version from the build", (fields["Package"], fields["Version"]) == ("vornet", version),
+          str(fields))
+    depends = fields["Depends"]
+    check("the dependencies are computed from the program's libraries",
+          all(lib in depends for lib in ("libsdl2", "libcdio", "libavcodec", "libc6", "fonts-dejavu-core")), depends)
+
+
+{"tree": tree, "play": play, "deb": deb}[mode]()
+print(f"{len(failures)} failed")
+sys.exit(1 if failures else 0)

@@ -1,0 +1,176 @@
+"""Media keys: a playing Vornet on a private session bus answers playerctl. A file: listed,
+Playing, its title and length, Pause pauses the device and the change is signalled, Play resumes,
+a position seeks and plays on, the volume, Stop, Quit ends the program. A disc with its menus:
+Next follows the disc's next link. Without a session bus: one trace line, and the player runs."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from desktop import Player, need_display  # noqa: E402
+
+need_display()
+for tool in ("dbus-run-session", "playerctl", "dbus-send", "ffmpeg"):
+    if not shutil.which(tool):
+        print(f"no {tool}: skipped (scripts/install-deps.sh installs it)")
+        raise SystemExit(77)
+# A bus of our own, so no desktop session's players answer and none of ours stays behind.
+if os.environ.get("VORNET_MPRIS_TEST_BUS") != "1":
+    env = dict(os.environ, VORNET_MPRIS_TEST_BUS="1")
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    r = subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv], env=env)
+    sys.exit(r.returncode)
+
+program = sys.argv[1]
+fixtures = os.environ["VORNET_FIXTURES"]
+work = tempfile.mkdtemp(prefix="vornet-mpris-")
+failures = []
+NAME = "org.mpris.MediaPlayer2.vornet"
+
+
+def check(what, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail and not ok else ""))
+    if not ok:
+        failures.append(what)
+
+
+def wait_for(predicate, timeout=5.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    return predicate()
+
+
+def ctl(*args):
+    return subprocess.run(["playerctl", "-p", "vornet", *args], capture_output=True, text=True,
+                          timeout=10).stdout.strip()
+
+
+class Session:
+    def __init__(self, args, env=None):
+        self.p = Player(program, args) if env is None else None
+        if env is not None:
+            saved = dict(os.environ)
+            os.environ.clear()
+            os.environ.update(env)
+            try:
+                self.p = Player(program, args)
+            finally:
+                os.environ.clear()
+                os.environ.update(saved)
+        self.mark = 0
+
+    def trace(self):
+        return self.p.trace()
+
+    def set_mark(self):
+        self.mark = len(self.trace())
+
+    def traced(self, text, timeout=5.0):
+        return bool(wait_for(lambda: text in self.trace()[self.mark:], timeout))
+
+    def end(self):
+        if self.p.proc.poll() is None:
+            self.p.proc.terminate()
+            try:
+                self.p.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.p.proc.kill()
+                self.p.proc.wait()
+
+
+# --- a file ------------------------------------------------------------------------------------
+clip = os.path.join(work, "clip twenty.mpg")
+subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=352x240:rate=25",
+                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "20",
+                "-c:v", "mpeg1video", "-b:v", "800k", "-c:a", "mp2", "-b:a", "128k", "-f", "mpeg", clip],
+               check=True)
+s = Session([clip])
+check("the service is on the bus", s.traced(f"MPRIS: {NAME} on the session bus\n", 15))
+check("the file plays", s.traced("MCI> play mcidrv notify", 15))
+check("playerctl lists the player", "vornet" in wait_for(
+    lambda: subprocess.run(["playerctl", "-l"], capture_output=True, text=True).stdout.split(), 5))
+check("status Playing", wait_for(lambda: ctl("status") == "Playing"), ctl("status"))
+check("the title is the file's name", ctl("metadata", "xesam:title") == "clip twenty.mpg", ctl("metadata"))
+length = ctl("metadata", "mpris:length")
+check("the length is the file's", length.isdigit() and 19_500_000 <= int(length) <= 20_500_000, length)
+
+follow = subprocess.Popen(["playerctl", "-p", "vornet", "--follow", "status"], stdout=subprocess.PIPE, text=True)
+time.sleep(0.5)
+s.set_mark()
+ctl("pause")
+check("Pause pauses the device", s.traced("MCI> pause mcidrv \n"))
+check("status Paused", wait_for(lambda: ctl("status") == "Paused"), ctl("status"))
+s.set_mark()
+ctl("play")
+check("Play resumes the device", s.traced("MCI> resume mcidrv notify \n"))
+check("status Playing again", wait_for(lambda: ctl("status") == "Playing"), ctl("status"))
+time.sleep(0.8)  # the player publishes its state twice a second
+follow.terminate()
+heard = follow.communicate(timeout=5)[0].split()
+check("the changes are signalled to a follower", "Paused" in heard and heard[-1] == "Playing", str(heard))
+
+s.set_mark()
+ctl("position", "10")
+check("a position seeks with the knob", s.traced("MCI> seek mcidrv to "))
+check("and plays on from there", s.traced("MCI> play mcidrv notify"))
+position = wait_for(lambda: float(ctl("position") or 0) >= 9.5, 3) and float(ctl("position"))
+check("the position is the one asked for", 9.5 <= position <= 12.0, str(position))
+
+s.set_mark()
+ctl("volume", "0.5")
+check("the volume goes down with the volume button", s.traced("MCI> setaudio mcidrv left volume to 528 \n"))
+check("the volume reads back", wait_for(lambda: ctl("volume").startswith("0.528")), ctl("volume"))
+
+s.set_mark()
+ctl("stop")
+check("Stop stops the device", s.traced("MCI> stop mcidrv \n"))
+check("status Stopped", wait_for(lambda: ctl("status") == "Stopped"), ctl("status"))
+
+subprocess.run(["dbus-send", "--session", "--type=method_call", "--print-reply", f"--dest={NAME}",
+                "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"], capture_output=True)
+try:
+    code = s.p.proc.wait(timeout=10)
+except subprocess.TimeoutExpired:
+    code = None
+check("Quit ends the program as Power does, with 0", code == 0, str(code))
+s.end()
+
+# --- a disc with its menus ---------------------------------------------------------------------
+s = Session([os.path.join(fixtures, "demo.cue")])
+check("the disc plays with its menus", s.traced("--------AccessPSD\n", 15) and s.traced("MCI> play mcidrv notify", 15))
+check("the disc's status Playing", wait_for(lambda: ctl("status") == "Playing"), ctl("status"))
+first = s.trace()
+links = re.findall(r"PSD\.next_offset= 0X([0-9A-F]+)\n", first)
+title = wait_for(lambda: ctl("metadata", "xesam:title"))
+check("the title is the album and the first list", title.endswith(" list 0"), title)
+if links:
+    s.set_mark()
+    ctl("next")
+    check("Next reads the disc's next list", s.traced("--------AccessPSD\n"))
+    want = int(links[0], 16)
+    got = wait_for(lambda: (t := ctl("metadata", "xesam:title")).endswith(f" list {want}") and t)
+    check("Next follows the disc's next link", bool(got), f"{ctl('metadata', 'xesam:title')} for link {want}")
+else:
+    check("the first list has a next link", False, first[-400:])
+s.end()
+
+# --- no session bus ----------------------------------------------------------------------------
+env = dict(os.environ, XDG_RUNTIME_DIR=work)
+env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+s = Session([clip], env=env)
+check("without a bus the file still plays", s.traced("MCI> play mcidrv notify", 15))
+check("one trace line says the media keys are off",
+      s.trace().count("MPRIS: no session bus, media keys are off\n") == 1 and s.trace().count("MPRIS") == 1,
+      [l for l in s.trace().splitlines() if "MPRIS" in l])
+s.end()
+
+print(f"{len(failures)} failed")
+sys.exit(1 if failures else 0)

@@ -1,0 +1,157 @@
+// The settings files and the driver keys in them: a folder that cannot be written, several
+// programs writing one file, a section crowded with other keys, a program directory of any
+// length. In each, the player's own MPEG driver is found and opened.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/state.h"
+#include "media/media.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/trace.h"
+#include "platform/win.h"
+#include "tests/support/platform_test.h"
+
+using namespace win;
+
+namespace {
+
+class SettingsTest : public vtest::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        ResetPlayerState();
+        char cwd[4096];
+        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+        saved_cwd = cwd;
+        WNDCLASS wc;
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "panel";
+        RegisterClass(&wc);
+        panel = CreateWindow("panel", "VCD Vornet", WS_POPUPWINDOW, 50, 50, 442, 100, 0, 0, 0, nullptr);
+        hWND_panel = panel;
+    }
+    void TearDown() override {
+        mciSendString("close mcidrv ", nullptr, 0, 0);
+        ASSERT_EQ(::chdir(saved_cwd.c_str()), 0);
+        plat::set_module_path("");
+        ResetPlayerState();
+        PlatformTest::TearDown();
+    }
+    // The program and its driver files in `dir`, as the build puts them there.
+    void InstallProgram(const std::string& dir) {
+        std::filesystem::create_directories(dir);
+        vtest::write_file(dir + "/TAVEN32.DRV", "driver");
+        vtest::write_file(dir + "/TAVEN.DRV", "driver");
+        plat::set_module_path(dir + "/vornet");
+    }
+    // The start as the program makes it, then the opening of a file's driver.
+    void StartAndOpenTheDriver() {
+        WritePrivateProfileString("MCI", "DODEdevav", nullptr, "system.ini");
+        WritePrivateProfileString("MCI", "DUZIRadade", nullptr, "system.ini");
+        CheckCommandLineWords(panel, {});
+        EXPECT_EQ(Direct_Driver, 1);
+        EXPECT_EQ(OpenMCIDriver(panel, 13), 1) << plat::trace_text();
+        EXPECT_EQ(plat::headless::boxes().size(), 0u);
+    }
+    std::string saved_cwd;
+    HWND panel = 0;
+};
+
+TEST_F(SettingsTest, AFolderThatCannotBeWrittenKeepsTheDriverKeysForTheRun) {
+    InstallProgram(windir + "/program");
+    vtest::write_file(windir + "/a-file", "");
+    struct Case {
+        std::string folder, reason;
+    };
+    for (const Case& c : {Case{windir + "/a-file/vornet", "Not a directory"},
+                          Case{"/proc/vornet-settings", "No such file or directory"}}) {
+        SCOPED_TRACE(c.folder);
+        plat::reset_platform();
+        setenv("VORNET_WINDIR", c.folder.c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        StartAndOpenTheDriver();
+        // The keys wait in memory; the exit deletes them there as well.
+        WritePrivateProfileString("MCI", "DODEdevav", nullptr, "system.ini");
+        char value[64];
+        GetPrivateProfileString("MCI", "DODEdevav", "gone", value, sizeof value, "system.ini");
+        EXPECT_STREQ(value, "gone");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "vornet: cannot write " + c.folder + "/system.ini: " + c.reason +
+                      "; its settings are kept for this run only\n");
+        mciSendString("close mcidrv ", nullptr, 0, 0);
+    }
+}
+
+TEST_F(SettingsTest, ProgramsWritingOneProfileLoseNothing) {
+    constexpr int kWriters = 4, kKeys = 30;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k) {
+                const std::string section = k % 2 ? "Odd" : "Even", key = "w" + std::to_string(w) + "k" + std::to_string(k);
+                ok = WritePrivateProfileString(section.c_str(), key.c_str(), "1", "shared.ini") && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    for (pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<std::string> lost;
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string section = k % 2 ? "Odd" : "Even", key = "w" + std::to_string(w) + "k" + std::to_string(k);
+            if (GetPrivateProfileInt(section.c_str(), key.c_str(), 0, "shared.ini") != 1) lost.push_back(key);
+        }
+    EXPECT_EQ(lost, std::vector<std::string>{});
+    // No temporary file is left beside it.
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(windir)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"shared.ini"});
+}
+
+TEST_F(SettingsTest, ThePlayersDriverKeysAreFoundWhateverElseTheSectionHolds) {
+    InstallProgram(windir + "/program");
+    struct Case {
+        const char* what;
+        std::string before;
+    };
+    std::string hundreds;
+    for (int i = 0; i < 400; ++i) hundreds += "device" + std::to_string(i) + "=driver" + std::to_string(i) + ".drv\n";
+    for (const Case& c : {Case{"a key of 2,000 characters", std::string(2000, 'k') + "=long.drv\n"},
+                          Case{"four hundred keys", hundreds},
+                          Case{"both", std::string(5000, 'z') + "=x\n" + hundreds}}) {
+        SCOPED_TRACE(c.what);
+        mciSendString("close mcidrv ", nullptr, 0, 0);
+        vtest::write_file(windir + "/system.ini", "[MCI]\n" + c.before);
+        StartAndOpenTheDriver();
+    }
+}
+
+TEST_F(SettingsTest, AProgramDirectoryOfAnyLengthFindsItsDriver) {
+    for (std::size_t length : {255u, 256u, 600u, 3000u}) {
+        SCOPED_TRACE(length);
+        mciSendString("close mcidrv ", nullptr, 0, 0);
+        std::string dir = windir + "/p";
+        while (dir.size() < length) dir += "/" + std::string(std::min<std::size_t>(200, length - dir.size()), 'd');
+        dir.resize(length);
+        if (dir.back() == '/') dir.back() = 'e';
+        InstallProgram(dir);
+        StartAndOpenTheDriver();
+        EXPECT_EQ(std::string(Program_Directory), dir);
+    }
+}
+
+}  // namespace
