@@ -2,6 +2,7 @@
 // command line. A disc with playback control goes to the playback-control procedure (the input
 // that invoked the command is handed over to it), Ctrl or a disc without playback control to the
 // plain one, where the driver plays the whole disc.
+#include "app/app.h"
 #include "app/state.h"
 #include "commands/commands.h"
 #include "disc/catalog.h"
@@ -46,6 +47,14 @@ void PlayCommandLineVCD(HWND hWnd) {
     const HWND driver_window = static_cast<HWND>(ReplyNumber(MCI_Reply));
     GetWindowRect(hWnd, &Panel_Rect);
     SetWindowPos(driver_window, 0, Panel_Rect.left + 50, Panel_Rect.top + 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Its picture area is the picture's size: the normal size of L and Esc.
+    RECT picture;
+    GetClientRect(driver_window, &picture);
+    if (picture.right > 0 && picture.bottom > 0) {
+        Source_Width = picture.right;
+        Source_Height = picture.bottom;
+    }
+    SetDiscPictureWindow(driver_window);
 
     DWORD result;
     SendVolume(hWnd, "left", &result);

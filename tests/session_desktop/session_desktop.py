@@ -3,7 +3,8 @@ with and without a window manager.
 
 - Under openbox on a 1024x768 screen, L and L again make the picture cover the screen exactly;
   maximised, it stays inside the work area; Esc brings the frame back.
-- Under openbox, the panel dragged somewhere and closed with Alt+F4 opens there next time.
+- Under openbox, the wheel turns the volume over the panel and the picture; the panel dragged
+  somewhere and closed with Alt+F4 opens there next time.
 - The X server killed under a playing file, three times (once with the file chooser up): one
   line, exit code 1, the settings written, within 3 s, every time.
 - SIGTERM and SIGINT while a file plays, and SIGTERM while the file chooser is open: exit code 1
@@ -161,6 +162,18 @@ try:
     check("Esc brings back the framed picture at its size", bool(back), str(x.client_geometry(video)))
     extents = x.run("xprop", "-id", video, "_NET_FRAME_EXTENTS").stdout
     check("the frame is back", "= 0, 0, 0, 0" not in extents and "=" in extents, extents.strip())
+
+    # The wheel, over the panel and over the picture.
+    mark = len(p.trace())
+    x.xdotool("mousemove", "--window", panel, "250", "90")
+    x.xdotool("click", "4")
+    check("the wheel up over the panel turns the volume up",
+          bool(wait_for(lambda: "setaudio mcidrv left volume to 962 " in p.trace()[mark:], 3)))
+    mark = len(p.trace())
+    x.xdotool("mousemove", "--window", video, "100", "100")
+    x.xdotool("click", "5")
+    check("the wheel down over the picture turns it down",
+          bool(wait_for(lambda: "setaudio mcidrv left volume to 900 " in p.trace()[mark:], 3)))
 
     # The panel dragged by its background, then closed by the window manager.
     x0, y0, _, _ = x.client_geometry(panel)

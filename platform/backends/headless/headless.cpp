@@ -151,6 +151,7 @@ public:
     }
     void window_raised(win::HWND) override {}
     void present(win::HWND h, const Framebuffer&) override { ++presents_[h]; }
+    bool shows_overlays() override { return overlays_; }
 
     void set_cursor(CursorKind k) override { cursor_ = k; }
     win::POINT cursor_pos() override { return cursor_pos_; }
@@ -194,6 +195,7 @@ public:
     FrameMetrics metrics_;
     std::map<win::HWND, WindowView> views_;
     std::map<win::HWND, int> presents_;
+    bool overlays_ = false;
     CursorKind cursor_ = CursorKind::arrow;
     win::POINT cursor_pos_;
     win::HWND capture_ = 0;
@@ -224,6 +226,7 @@ void install() {
     b.metrics_ = FrameMetrics{};
     b.views_.clear();
     b.presents_.clear();
+    b.overlays_ = false;
     b.cursor_ = CursorKind::arrow;
     b.cursor_pos_ = {};
     b.capture_ = 0;
@@ -297,6 +300,8 @@ std::optional<WindowView> view(win::HWND h) {
 }
 CursorKind cursor() { return g_backend->cursor_; }
 win::HWND capture() { return g_backend->capture_; }
+void show_overlays(bool on) { g_backend->overlays_ = on; }
+
 int presents(win::HWND h) {
     auto it = g_backend->presents_.find(h);
     return it == g_backend->presents_.end() ? 0 : it->second;

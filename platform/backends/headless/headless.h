@@ -52,5 +52,7 @@ std::optional<WindowView> view(win::HWND hwnd);
 CursorKind cursor();
 win::HWND capture();
 int presents(win::HWND hwnd);  // how often a window was presented
+// Whether the backend says it shows overlay lines (off after install(): nobody sees them).
+void show_overlays(bool on);
 
 }  // namespace plat::headless

@@ -21,12 +21,14 @@
 #include <mutex>
 
 #include "platform/backends/sdl/file_chooser.h"
+#include "platform/backends/sdl/overlay_line.h"
 #include "platform/backends/sdl/quit_signals.h"
 #include "platform/backends/sdl/sdl_audio.h"
 #include "platform/backends/sdl/sdl_picture.h"
 #include "platform/backends/sdl/window_icon.h"
 #include "platform/backends/sdl/x11_desktop.h"
 #include "platform/core/windows_table.h"
+#include "platform/overlay.h"
 
 namespace plat {
 namespace {
@@ -238,17 +240,30 @@ public:
         SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGB888, fb.pixels.data(), fb.width * 4, s->format->format,
                           s->pixels, s->pitch);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        draw_overlay_line(s, overlay_line(h));
         SDL_UpdateWindowSurface(sw);
     }
 
     bool lock_screen_pixels(win::HWND h, PictureTarget& t) override {
+        if (display_gone()) return false;
         auto it = windows_.find(h);
         return it != windows_.end() && it->second.shown && lock_window_surface(it->second.window.get(), t);
     }
     void unlock_screen_pixels(win::HWND h, bool show) override {
+        if (display_gone()) return;
         auto it = windows_.find(h);
-        if (it != windows_.end()) unlock_window_surface(it->second.window.get(), show);
+        if (it == windows_.end()) return;
+        const std::string line = show ? overlay_line(h) : std::string();
+        if (line.empty()) {
+            unlock_window_surface(it->second.window.get(), show);
+            return;
+        }
+        // The line goes on the screen's copy only: the picture itself stays without it.
+        unlock_window_surface(it->second.window.get(), false);
+        if (SDL_Surface* s = SDL_GetWindowSurface(it->second.window.get())) draw_overlay_line(s, line);
+        SDL_UpdateWindowSurface(it->second.window.get());
     }
+    bool shows_overlays() override { return true; }
 
     void set_cursor(CursorKind k) override {
         if (display_gone()) return;
@@ -469,6 +484,16 @@ private:
                 else if (e.button.button == SDL_BUTTON_MIDDLE) k = down ? MouseKind::middle_down : MouseKind::middle_up;
                 else break;
                 input_mouse(h, k, x, y, key_down(win::VK_SHIFT), key_down(win::VK_CONTROL));
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.y == 0) break;
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                win::HWND h = mouse_target(e.wheel.windowID, x, y);
+                if (!h) break;
+                const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                input_wheel(h, x, y, notches);
                 break;
             }
             case SDL_KEYDOWN: {
