@@ -17,11 +17,12 @@ bool EndsWithImageSuffix(const std::string& arg) {
     return false;
 }
 
-enum LongOnly { OPT_CD = 256, OPT_DISC_INFO };
+enum LongOnly { OPT_CD = 256, OPT_DISC_INFO, OPT_PBC_MAP };
 
 const option kOptions[] = {
     {"cd", required_argument, nullptr, OPT_CD},
     {"disc-info", required_argument, nullptr, OPT_DISC_INFO},
+    {"pbc-map", required_argument, nullptr, OPT_PBC_MAP},  // SOURCE, then OUT as the next word
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -55,6 +56,8 @@ const char* LaunchHelpText() {
            "Options:\n"
            "  --cd SOURCE             make a disc image or a device path a CD drive (repeatable)\n"
            "  --disc-info SOURCE      print what a disc holds, as JSON, and exit\n"
+           "  --pbc-map SOURCE OUT    draw the map of the disc's menus and lists into OUT\n"
+           "                          (.svg .png .pdf or .dot), and exit\n"
            "  -h, --help              show this text\n"
            "  -V, --version           show the version\n"
            "  --                      end of the options: every later word is a name\n"
@@ -87,13 +90,27 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
             case OPT_CD:
             case OPT_DISC_INFO:
                 if (!*optarg) {
-                    error = std::string("option ") + (c == OPT_CD ? "--cd" : "--disc-info") + " needs a source (a disc image or a device), not an empty name";
+                    error = std::string("option ") + (c == OPT_CD ? "--cd" : "--disc-info") +
+                            " needs a source (a disc image or a device), not an empty name";
                     return false;
                 }
                 if (c == OPT_CD) r.cd_sources.push_back(optarg);
                 else r.disc_info = optarg;
                 break;
+            case OPT_PBC_MAP:
+                // The picture to write is the word after the source.
+                if (!*optarg || optind >= argc || !*args[optind]) {
+                    error = "option --pbc-map needs a source (a disc image or a device) and the picture to write";
+                    return false;
+                }
+                r.pbc_map_source = optarg;
+                r.pbc_map_out = args[optind++];
+                break;
             case ':':
+                if (optopt == OPT_PBC_MAP) {
+                    error = "option --pbc-map needs a source (a disc image or a device) and the picture to write";
+                    return false;
+                }
                 error = "option " + typed_option() + " needs a source (a disc image or a device)";
                 return false;
             default: {

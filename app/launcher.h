@@ -8,6 +8,8 @@ struct LaunchRequest {
     bool help = false;
     bool version = false;
     std::string disc_info;                // --disc-info SOURCE
+    std::string pbc_map_source;           // --pbc-map SOURCE OUT
+    std::string pbc_map_out;
     std::vector<std::string> cd_sources;  // --cd SOURCE, repeatable; an image given alone too
     std::vector<std::string> words;       // the player's own command line, one word per argument
 };
@@ -20,3 +22,5 @@ const char* LaunchHelpText();
 int StartPlayer(const LaunchRequest& request);
 // `vornet --disc-info SOURCE`: prints what the disc holds as JSON; the exit code.
 int RunDiscInfoCommand(const std::string& source);
+// `vornet --pbc-map SOURCE OUT`: writes the map of the disc's playback control; the exit code.
+int RunPBCMapCommand(const std::string& source, const std::string& out);

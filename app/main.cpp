@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!request.disc_info.empty()) return RunDiscInfoCommand(request.disc_info);
+    if (!request.pbc_map_source.empty()) return RunPBCMapCommand(request.pbc_map_source, request.pbc_map_out);
 
     FindProgramFiles();
     plat::scan_real_drives();

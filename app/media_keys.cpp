@@ -1,10 +1,12 @@
 #include "app/media_keys.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/app.h"
 #include "app/state.h"
+#include "commands/commands.h"
 #include "disc/catalog.h"
 #include "disc/psd.h"
 #include "media/reply_number.h"
@@ -15,13 +17,12 @@ using namespace win;
 
 namespace {
 
-constexpr WPARAM Ctrl(char letter) { return static_cast<WPARAM>(letter - 'A' + 1); }
 constexpr int32_t Volume_Step = 62;  // one press of Volume Increase or Decrease
 
 bool MediaIsOpen() { return File_Loaded != 0 || Disc_Opened != 0; }
 
-// A request does what the key of the same button does, in the mode the panel is in.
-void PressKey(WPARAM key) { ProcessKeyboardInput(hWND_panel, WM_CHAR, key, 0); }
+// A request does what the button does, in the mode the panel is in.
+void Press(CommandId id) { RunCommand(id, hWND_panel); }
 
 std::string AlbumName() {
     std::string a(Album_ID, strnlen(Album_ID, sizeof Album_ID));
@@ -59,7 +60,7 @@ void SeekTo(int64_t ms) {
     Knob_Offset = static_cast<int16_t>(ms * 152 / Video_Length_ms);
     DrawPositionBar(hWND_panel);
     SeekFromKnob(hWND_panel);
-    if (playing) PostMessage(hWND_panel, WM_CHAR, '\r', 0);
+    if (playing) PostMessage(hWND_panel, WM_CHAR, '\r', 0);  // the Play key
 }
 
 class Controls final : public plat::MediaPlayer {
@@ -81,7 +82,11 @@ public:
             s.title = AlbumName() + " track " + std::to_string(Current_Track);
             s.track_id = "/org/vornet/track/" + std::to_string(Current_Track < 0 ? 0 : Current_Track);
         } else {
-            s.title = FileName(Current_File);
+            // The driver names the file it holds, however it was opened.
+            char reply[256] = "";
+            if (mciSendString("info mcidrv file", reply, sizeof reply, 0) != 0 || !reply[0])
+                std::snprintf(reply, sizeof reply, "%s", Current_File);
+            s.title = FileName(reply);
             s.track_id = "/org/vornet/file";
         }
         if (CanSeek()) s.length_us = static_cast<int64_t>(Video_Length_ms) * 1000;
@@ -100,21 +105,21 @@ public:
                 BringWindowToTop(hWND_panel);
                 SetActiveWindow(hWND_panel);
                 return false;
-            case plat::MediaCommand::quit: PressKey(Ctrl('X')); return false;
+            case plat::MediaCommand::quit: Press(BTN_POWER); return false;
             case plat::MediaCommand::play:
                 // The Pause button resumes a paused medium; Play (Default with menus) starts one.
-                if (Is_Paused == 1) PressKey(' ');
-                else if (Is_Playing != 1) PressKey('\r');
+                if (Is_Paused == 1) Press(BTN_PAUSE);
+                else if (Is_Playing != 1) Press(BTN_PLAY);
                 return false;
             case plat::MediaCommand::pause:
-                if (Is_Playing == 1 && Is_Paused != 1) PressKey(' ');
+                if (Is_Playing == 1 && Is_Paused != 1) Press(BTN_PAUSE);
                 return false;
             case plat::MediaCommand::play_pause:
-                PressKey(Is_Playing == 1 || Is_Paused == 1 ? ' ' : '\r');
+                Press(Is_Playing == 1 || Is_Paused == 1 ? BTN_PAUSE : BTN_PLAY);
                 return false;
-            case plat::MediaCommand::stop: PressKey('S'); return false;
-            case plat::MediaCommand::next: PressKey('N'); return false;
-            case plat::MediaCommand::previous: PressKey('P'); return false;
+            case plat::MediaCommand::stop: Press(BTN_STOP); return false;
+            case plat::MediaCommand::next: Press(BTN_NEXT); return false;
+            case plat::MediaCommand::previous: Press(BTN_PREVIOUS); return false;
             case plat::MediaCommand::seek:
                 if (!CanSeek()) return false;
                 SeekTo(PositionMs() + r.time_us / 1000);
@@ -131,8 +136,8 @@ public:
                 const int32_t target = static_cast<int32_t>(v * 999 + 0.5);
                 for (int i = 0; i < 20; ++i) {
                     const int32_t before = Volume;
-                    if (target >= Volume + Volume_Step / 2 + 1 && Volume < 999) PressKey('+');
-                    else if (target <= Volume - Volume_Step / 2 - 1 && Volume > 0) PressKey('-');
+                    if (target >= Volume + Volume_Step / 2 + 1 && Volume < 999) Press(BTN_VOLUME_UP);
+                    else if (target <= Volume - Volume_Step / 2 - 1 && Volume > 0) Press(BTN_VOLUME_DOWN);
                     if (Volume == before) break;
                 }
                 return false;

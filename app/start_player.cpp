@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/launcher.h"
 #include "disc/disc_info.h"
+#include "map/pbc_map.h"
 
 int StartPlayer(const LaunchRequest& request) {
     // One word per argument: each ends in 0x1F, so a file name with blanks stays whole.
@@ -17,4 +18,8 @@ int StartPlayer(const LaunchRequest& request) {
 
 int RunDiscInfoCommand(const std::string& source) {
     return RunDiscInfo(source.c_str());
+}
+
+int RunPBCMapCommand(const std::string& source, const std::string& out) {
+    return RunPBCMap(source.c_str(), out.c_str());
 }

@@ -89,7 +89,9 @@ LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 SetVideoSizeMode(1, TRUE);
             }
             return 0;
-        case WM_MOUSEMOVE: return 0;
+        case WM_MOUSEMOVE:
+            SelectionAreaCursor(hWnd, ClientX(lParam), ClientY(lParam));
+            return 0;
         case WM_MOUSEWHEEL:
             MouseWheelInput(wParam);
             return 0;

@@ -70,6 +70,7 @@ void Capture(const CommandCall& c) { CommandCapture(c.hWnd); }
 void Full(const CommandCall& c) { CommandFull(c.hWnd); }
 void SwitchWindow(const CommandCall&) { SwitchActiveWindow('K'); }
 void NormalSize(const CommandCall&) { LeaveBigVideoSize(); }
+void SelectionAreas(const CommandCall& c) { CommandSelectionAreas(c.hWnd); }
 void ShowTime(const CommandCall& c) { CommandShowTime(c.hWnd); }
 
 constexpr WPARAM Ctrl(char letter) { return static_cast<WPARAM>(letter - 'A' + 1); }
@@ -113,6 +114,7 @@ const CommandRow Command_Table[] = {
     {BTN_KNOB,            "Position Knob", "",     nullptr,      nullptr,      nullptr, nullptr,        0},
     {CMD_SWITCH_WINDOW,   "Switch Window", "W\x17", SwitchWindow, SwitchWindow, nullptr, nullptr,       0},
     {CMD_NORMAL_SIZE,     "Normal Size",   "\x1B", NormalSize,   NormalSize,   nullptr, nullptr,        0},
+    {CMD_SELECTION_AREAS, "Selection Areas", "A", SelectionAreas, SelectionAreas, nullptr, nullptr,   0},
     {CMD_SHOW_TIME,       "Show Time",     "O",    ShowTime,     ShowTime,     nullptr, nullptr,        0},
 };
 

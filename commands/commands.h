@@ -49,7 +49,8 @@ enum CommandId : int16_t {
     CMD_FIRST_WITHOUT_BUTTON = 40,
     CMD_SWITCH_WINDOW = 40,  // W, Ctrl+W: the video window or the panel to the top
     CMD_NORMAL_SIZE = 41,    // Esc: the video window back from maximised or full screen
-    CMD_SHOW_TIME = 42,      // O: the time line over the picture for two seconds
+    CMD_SELECTION_AREAS = 42,  // A: the menu's selection areas outlined over the picture, or not
+    CMD_SHOW_TIME = 43,        // O: the time line over the picture for two seconds
 };
 
 // What started a command: the window that got the input and the input's message. Commands that

@@ -279,6 +279,13 @@ std::string TracksJson(uint8_t drive) {
 
 }  // namespace
 
+std::string NoPlaybackControlReason(uint8_t drive) {
+    DiscIdentity id;
+    const char letter = static_cast<char>('A' + drive);
+    if (Identify(letter, id) && id.svcd) return SvcdRejectReason(letter, id);
+    return RejectReason(drive);
+}
+
 int RunDiscInfo(const char* source) {
     if (!source || !*source) {
         std::fputs("vornet: --disc-info needs a disc image or a CD-ROM device\n", stderr);

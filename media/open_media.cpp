@@ -152,8 +152,6 @@ void PlayCommandLineFile(HWND hWnd, const char* file) {
     OutputDebugString("PlayCommandLineFile\n");
     char load_path[Load_Path_Room];
     if (!QuotePathForMCI(hWnd, file, load_path, sizeof load_path)) return;
-    // What plays, for those who ask (the desktop's player widgets), as Open File keeps it.
-    std::snprintf(Current_File, sizeof Current_File, "%s", file);
     ReturnToProgramDirectory();
     if (!OpenMCIDriver(hWnd, 13)) return;
     if (!LoadFile(hWnd, load_path)) return;

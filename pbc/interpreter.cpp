@@ -199,6 +199,7 @@ int16_t EnterList(HWND hWnd, int16_t mode, uint16_t offset, const SkipChain* cha
     }
     TraceRecord();
     ListEnteredAt()[PSD_Offset] = GetTickCount();
+    SelectionAreasFollow();
 
     const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
     int16_t result = ITEM_STARTED;
@@ -259,4 +260,5 @@ void ResetPBCState() {
     Current_Entry = 0;
     PSD_Offset = 0;
     PL_Item_Waiting = 0;
+    Selection_Areas_Shown = 0;
 }

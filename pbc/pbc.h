@@ -60,5 +60,16 @@ int16_t CommandPreviousPBC(win::HWND hWnd);
 int16_t CommandNextPBC(win::HWND hWnd);
 int16_t CommandDefault(win::HWND hWnd);
 
+// The current menu's selection areas outlined over the picture, with their numbers and the
+// names of previous, next, return and default: switched on and off by the key A. While on,
+// the outlines follow the walk from list to list; they are drawn on the way to the screen, so
+// a capture of the picture never holds them.
+extern int16_t Selection_Areas_Shown;
+void CommandSelectionAreas(win::HWND hWnd);
+// Draws the outlines again after the current list changed (no new picture may follow).
+void SelectionAreasFollow();
+// The hand over a place of the video window that a click selects, the arrow elsewhere.
+void SelectionAreaCursor(win::HWND hWnd, int16_t x, int16_t y);
+
 // The state of this folder back to its load values (the random generator starts again).
 void ResetPBCState();

@@ -43,7 +43,7 @@ struct FrameMetrics {
     int cy_menu = 19;
 };
 
-enum class CursorKind { arrow, wait };
+enum class CursorKind { arrow, wait, hand };
 
 struct FileChooserRequest {
     win::HWND owner = 0;

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_safety.h"
+
 namespace plat {
 
 inline constexpr int kDriveCount = 26;
@@ -54,10 +56,6 @@ enum class CdStatus {
     tray_error,       // eject or close tray failed
     bad_argument,     // a buffer too small, a count of zero, ...
 };
-
-// Text from an image file or a path, safe for a one-line message: control bytes and DEL are
-// written as \xNN.
-std::string printable(std::string_view text);
 
 // A short English text for the status ("no disc in the drive").
 const char* cd_status_text(CdStatus status);

@@ -343,8 +343,10 @@ DWORD GetTickCount();
 // Cursors.
 constexpr int IDC_ARROW = 32512;
 constexpr int IDC_WAIT = 32514;
+constexpr int IDC_HAND = 32649;  // over a place that a click selects
 HCURSOR LoadCursor(HINSTANCE hInstance, int id);
 HCURSOR SetCursor(HCURSOR hCursor);  // returns the previous cursor
+HCURSOR GetCursor();
 HICON LoadIcon(HINSTANCE hInstance, int id);
 
 // ---------------------------------------------------------------------------------------------

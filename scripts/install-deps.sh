@@ -5,12 +5,12 @@ packages=(
   build-essential cmake ninja-build pkg-config python3 clang libclang-rt-14-dev
   libsdl2-dev libsdl2-ttf-dev libx11-dev fonts-dejavu-core libgtk-3-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  libcdio-dev libiso9660-dev libvcdinfo-dev vcdimager ffmpeg
+  libcdio-dev libiso9660-dev libvcdinfo-dev vcdimager ffmpeg libgraphviz-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick openbox
   zlib1g-dev libglib2.0-dev
   scdoc man-db desktop-file-utils appstream dpkg-dev fakeroot file
-  dbus dbus-daemon playerctl
+  dbus dbus-daemon playerctl x11-utils
 )
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 missing=()

@@ -4,6 +4,7 @@
 
 #include "platform/audio_out.h"
 #include "platform/core/windows_table.h"
+#include "platform/overlay.h"
 #include "platform/host.h"
 
 namespace plat {
@@ -33,7 +34,7 @@ void present_picture(win::HWND hwnd, const std::uint32_t* pixels, int width, int
         }
     }
     w->invalid = false;  // the picture covers the client area
-    if (w->show != ShowState::hidden) backend().present(hwnd, fb);
+    if (w->show != ShowState::hidden) present_with_overlay(hwnd, fb);
 }
 
 PictureTarget framebuffer_target(Framebuffer& fb) {
@@ -54,6 +55,7 @@ void bring_picture_to_framebuffer(Window& w) {
 
 namespace {
 bool screen_locked = false;  // begin_picture() handed out the backend's pixels
+PictureTarget locked_screen;  // ... these, for the overlay drawn over the picture
 }
 
 bool begin_picture(win::HWND hwnd, PictureTarget& target) {
@@ -63,6 +65,7 @@ bool begin_picture(win::HWND hwnd, PictureTarget& target) {
     if (w->show != ShowState::hidden && backend().lock_screen_pixels(hwnd, target)) {
         if (target.width == w->fb.width && target.height == w->fb.height) {
             screen_locked = true;
+            locked_screen = target;
             return true;
         }
         backend().unlock_screen_pixels(hwnd, false);  // the screen lags behind a resize
@@ -78,12 +81,13 @@ void end_picture(win::HWND hwnd, PictureSource* source) {
     w->picture = source;
     if (screen_locked) {
         screen_locked = false;
+        draw_overlay_on_screen(hwnd, locked_screen);
         backend().unlock_screen_pixels(hwnd, true);
         w->picture_behind = source != nullptr;
         return;
     }
     w->picture_behind = false;
-    if (w->show != ShowState::hidden) backend().present(hwnd, w->fb);
+    if (w->show != ShowState::hidden) present_with_overlay(hwnd, w->fb);
 }
 
 bool read_client_pixels(win::HWND hwnd, std::vector<std::uint32_t>& pixels, int& width, int& height) {

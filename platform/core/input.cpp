@@ -12,6 +12,7 @@ namespace {
 
 struct Buttons {
     bool left = false, right = false, middle = false;
+    win::HWND moved_over = 0;  // the window the pointer last moved in
 };
 Buttons& buttons() {
     static Buttons b;
@@ -105,6 +106,13 @@ void input_mouse(win::HWND hwnd, MouseKind kind, int client_x, int client_y, boo
         case MouseKind::middle_down: msg = win::WM_MBUTTONDOWN; break;
         case MouseKind::middle_up: msg = win::WM_MBUTTONUP; break;
         case MouseKind::caption_double_click: msg = win::WM_NCLBUTTONDBLCLK; break;
+    }
+    // The hand a window shows over a place that a click selects stays with that window: the
+    // pointer that moves on into another one gets the arrow back.
+    if (kind == MouseKind::move) {
+        if (b.moved_over != target && win::GetCursor() == (win::IDC_HAND & 0xFFFF))
+            win::SetCursor(win::LoadCursor(0, win::IDC_ARROW));
+        b.moved_over = target;
     }
     post_message(target, msg, key_state_word(shift, ctrl), win::MAKELPARAM(x, y));
 }

@@ -150,9 +150,13 @@ HCURSOR SetCursor(HCURSOR hCursor) {
     HCURSOR old = plat::current_cursor();
     plat::current_cursor() = hCursor;
     if (plat::has_backend())
-        plat::backend().set_cursor(hCursor == (IDC_WAIT & 0xFFFF) ? plat::CursorKind::wait : plat::CursorKind::arrow);
+        plat::backend().set_cursor(hCursor == (IDC_WAIT & 0xFFFF)   ? plat::CursorKind::wait
+                                   : hCursor == (IDC_HAND & 0xFFFF) ? plat::CursorKind::hand
+                                                                    : plat::CursorKind::arrow);
     return old;
 }
+
+HCURSOR GetCursor() { return plat::current_cursor(); }
 
 HICON LoadIcon(HINSTANCE, int id) { return static_cast<HICON>(id & 0xFFFF); }
 

@@ -10,6 +10,7 @@
 #include "platform/devices/devices.h"
 #include "platform/dialog.h"
 #include "platform/mci_device.h"
+#include "platform/overlay.h"
 #include "platform/resources.h"
 
 namespace plat {
@@ -57,6 +58,7 @@ void reset_platform() {
     reset_modal();
     reset_profiles();
     reset_kernel();
+    set_overlay_provider(nullptr);
 }
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/modal.h"
 #include "platform/core/windows_table.h"
+#include "platform/overlay.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -179,7 +180,7 @@ void present_dirty_windows() {
         if (w->dirty) {
             w->dirty = false;
             bring_picture_to_framebuffer(*w);
-            if (w->show != ShowState::hidden) backend().present(h, w->fb);
+            if (w->show != ShowState::hidden) present_with_overlay(h, w->fb);
         }
     }
 }

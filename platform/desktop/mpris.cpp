@@ -18,6 +18,7 @@
 #include <thread>
 
 // Our headers before GLib's: its TRUE and FALSE macros would rewrite the platform's constants.
+#include "platform/core/modal.h"
 #include "platform/desktop/media_keys.h"
 #include "platform/host.h"
 #include "platform/win.h"
@@ -173,13 +174,14 @@ struct MediaKeys::Service final : LoopHook {
     // ----- the player thread --------------------------------------------------------------------
 
     std::uint32_t next_due_ms(std::uint32_t now) override {
+        if (in_run) return now + kRefreshMs;  // inside a box one of our requests opened: no spinning
         std::lock_guard lock(mutex);
         if (!requests.empty() || position_wanted || !traces.empty()) return now;
         return refreshed_ms + kRefreshMs;
     }
 
     void run(std::uint32_t now) override {
-        // A request that opens a modal box runs the loop inside it: the rest waits until it ends.
+        // A request that opens a modal box runs the loop inside it: this run ends when the box does.
         if (in_run) return;
         in_run = true;
         for (;;) {
@@ -201,6 +203,9 @@ struct MediaKeys::Service final : LoopHook {
                 r = std::move(requests.front());
                 requests.pop_front();
             }
+            // While a box is up the player takes no input but the box's: a request is dropped
+            // as a key would be.
+            if (modal_box_up()) continue;
             if (player.media_request(r)) jumped = true;
         }
         bool wanted;

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCue{"MixedSectorSizesInOneFile",
                "FILE \"x.bin\" BINARY\nTRACK 01 MODE2/2336\nINDEX 01 00:00:00\nTRACK 02 MODE2/2352\nINDEX 01 00:10:00\n",
                "line 4: track 2 stores MODE2/2352 sectors in \"x.bin\", which holds MODE2/2336 ones"},
-        BadCue{"ControlBytesEscaped", "FILE \"x.bin\" BINARY\nTRACK 01 \x1b[2J\n", "mode \\x1b[2J is not supported"},
+        BadCue{"ControlBytesEscaped", "FILE \"x.bin\" BINARY\nTRACK 01 \x1b[2J\n", "mode \\e[2J is not supported"},
         BadCue{"Wave", "FILE \"x.wav\" WAVE\n", "only BINARY"},
         BadCue{"Mode2448", "FILE \"x.bin\" BINARY\nTRACK 01 MODE1/2448\n", "not supported"},
         BadCue{"BadTime", "FILE \"x.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:61:00\n", "bad index time"},

@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"fifo.bin\" named by the cue sheet is not a regular file"},
         Refusal{"ControlBytesInAName", "a.cue",
                 {{"a.cue", "FILE \"a\x07\x1b.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"}},
-                "\"a\\x07\\x1b.bin\" named by the cue sheet is missing"},
+                "\"a\\x07\\e.bin\" named by the cue sheet is missing"},
         Refusal{"EmptyFile", "a.cue",
                 {{"a.cue", "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"}, {"a.bin", ""}},
                 "\"a.bin\" is empty"},

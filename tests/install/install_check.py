@@ -166,7 +166,37 @@ def play():
     # Started from an empty folder far from the program, as a desktop starts it.
     elsewhere = tempfile.mkdtemp(prefix="vornet-elsewhere-")
 
-    def session(args, expect, what):
+    def windows_and_screenshot():
+        """Both windows carry the program's icon; the panel and the menu make the screenshot the
+        metainfo names (build/data/screenshots/)."""
+        if not shutil.which("xdotool") or not shutil.which("xprop") or not shutil.which("import"):
+            print("no xdotool, xprop or import: the windows' icon and the screenshot are not checked")
+            return
+        time.sleep(1.0)  # the menu picture is up
+        ids = {}
+        for name in ("VCD Vornet", "Video CD Vornet"):
+            out = run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"]).stdout.split()
+            ids[name] = out[-1] if out else None
+            icon = run(["xprop", "-id", ids[name], "-notype", "32c", "_NET_WM_ICON"]).stdout if out else ""
+            check(f"the window {name} carries the 64 x 64 icon", icon.startswith("_NET_WM_ICON = 64, 64, "), icon[:80])
+        if not all(ids.values()):
+            return
+        shots = os.path.join(build, "data", "screenshots")
+        os.makedirs(shots, exist_ok=True)
+        parts = []
+        for name, wid in ids.items():
+            part = os.path.join(work, f"{len(parts)}.png")
+            run(["import", "-window", wid, part])
+            parts.append(part)
+        out = os.path.join(shots, "panel-and-menu.png")
+        run(["convert", "-background", "#202020", parts[1], "-size", "1x16", "xc:#202020", parts[0],
+             "-gravity", "center", "-append", out])
+        with open(out, "rb") as f:
+            head = f.read(24)
+        width = struct.unpack(">I", head[16:20])[0] if head[:8] == b"\x89PNG\r\n\x1a\n" else 0
+        check("the screenshot of the panel and the menu is made", width >= 442, out)
+
+    def session(args, expect, what, while_running=None):
         windir = tempfile.mkdtemp(prefix="vornet-installed-")
         trace = os.path.join(windir, "trace.txt")
         env = dict(os.environ, VORNET_WINDIR=windir, VORNET_TRACE=trace,
@@ -181,6 +211,8 @@ def play():
                 break
             time.sleep(0.1)
         alive = p.poll() is None
+        if alive and while_running:
+            while_running()
         if alive:
             p.send_signal(signal.SIGTERM)
             try:
@@ -198,7 +230,8 @@ def play():
     session([os.path.join(fixtures, "mpeg1_sine.mpg")], ["open DUZIRadade alias mcidrv <--- This Driver OK!\n",
                                                          "MCI> play mcidrv notify\n"], "a file")
     session([os.path.join(fixtures, "demo.cue")], ["--------AccessPSD\n", "MCI> load mcidrv D:\\SEGMENT\\ITEM0001.DAT \n",
-                                                   "MCI> play mcidrv notify \n"], "a disc image with menus")
+                                                   "MCI> play mcidrv notify \n"], "a disc image with menus",
+            windows_and_screenshot)
 
 
 def deb():

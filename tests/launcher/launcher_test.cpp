@@ -57,7 +57,10 @@ const ArgsCase kArgsCases[] = {
     {{"-x"}, false, {}, {}, "", false, false, "unknown option -x"},
     {{"--help=yes"}, false, {}, {}, "", false, false, "option --help takes no value"},
     {{"--cd"}, false, {}, {}, "", false, false, "option --cd needs a source (a disc image or a device)"},
-    {{"--cd="}, false, {}, {}, "", false, false, "option --cd needs a source (a disc image or a device)"},
+    {{"--cd="}, false, {}, {}, "", false, false,
+     "option --cd needs a source (a disc image or a device), not an empty name"},
+    {{"--disc-info", ""}, false, {}, {}, "", false, false,
+     "option --disc-info needs a source (a disc image or a device), not an empty name"},
     {{"--disc-info"}, false, {}, {}, "", false, false,
      "option --disc-info needs a source (a disc image or a device)"},
 };

@@ -120,9 +120,11 @@ check("the changes are signalled to a follower", "Paused" in heard and heard[-1]
 s.set_mark()
 ctl("position", "10")
 check("a position seeks with the knob", s.traced("MCI> seek mcidrv to "))
-check("and plays on from there", s.traced("MCI> play mcidrv notify"))
 position = wait_for(lambda: float(ctl("position") or 0) >= 9.5, 3) and float(ctl("position"))
 check("the position is the one asked for", 9.5 <= position <= 12.0, str(position))
+time.sleep(0.6)
+check("and it plays on from there", ctl("status") == "Playing" and float(ctl("position") or 0) > position,
+      f"{ctl('status')} at {ctl('position')}")
 
 s.set_mark()
 ctl("volume", "0.5")

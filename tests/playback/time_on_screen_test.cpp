@@ -122,6 +122,9 @@ TEST_F(TimeOnScreen, KeyOShowsTheLineOverThePictureForTwoSeconds) {
     EXPECT_EQ(plat::overlay_line(video), "01:05 / 03:20");
     ASSERT_TRUE(plat::read_client_pixels(video, after, w, h));
     EXPECT_EQ(before, after) << "the picture (what a capture reads) never holds the line";
+    const plat::Framebuffer* shown = plat::headless::presented(video);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->pixels, after) << "the screen shows it over the picture";
     plat::run_for(1900);
     EXPECT_EQ(plat::overlay_line(video), "01:05 / 03:20");
     plat::run_for(200);

@@ -148,9 +148,13 @@ public:
     void window_destroyed(win::HWND h) override {
         views_.erase(h);
         presents_.erase(h);
+        shown_.erase(h);
     }
     void window_raised(win::HWND) override {}
-    void present(win::HWND h, const Framebuffer&) override { ++presents_[h]; }
+    void present(win::HWND h, const Framebuffer& fb) override {
+        ++presents_[h];
+        shown_[h] = fb;
+    }
     bool shows_overlays() override { return overlays_; }
 
     void set_cursor(CursorKind k) override { cursor_ = k; }
@@ -195,6 +199,7 @@ public:
     FrameMetrics metrics_;
     std::map<win::HWND, WindowView> views_;
     std::map<win::HWND, int> presents_;
+    std::map<win::HWND, Framebuffer> shown_;  // what the screen would show, overlays included
     bool overlays_ = false;
     CursorKind cursor_ = CursorKind::arrow;
     win::POINT cursor_pos_;
@@ -226,6 +231,7 @@ void install() {
     b.metrics_ = FrameMetrics{};
     b.views_.clear();
     b.presents_.clear();
+    b.shown_.clear();
     b.overlays_ = false;
     b.cursor_ = CursorKind::arrow;
     b.cursor_pos_ = {};
@@ -305,6 +311,11 @@ void show_overlays(bool on) { g_backend->overlays_ = on; }
 int presents(win::HWND h) {
     auto it = g_backend->presents_.find(h);
     return it == g_backend->presents_.end() ? 0 : it->second;
+}
+
+const Framebuffer* presented(win::HWND h) {
+    auto it = g_backend->shown_.find(h);
+    return it == g_backend->shown_.end() ? nullptr : &it->second;
 }
 
 }  // namespace plat::headless

@@ -21,14 +21,12 @@
 #include <mutex>
 
 #include "platform/backends/sdl/file_chooser.h"
-#include "platform/backends/sdl/overlay_line.h"
 #include "platform/backends/sdl/quit_signals.h"
 #include "platform/backends/sdl/sdl_audio.h"
 #include "platform/backends/sdl/sdl_picture.h"
 #include "platform/backends/sdl/window_icon.h"
 #include "platform/backends/sdl/x11_desktop.h"
 #include "platform/core/windows_table.h"
-#include "platform/overlay.h"
 
 namespace plat {
 namespace {
@@ -109,6 +107,7 @@ public:
         SDL_StartTextInput();
         arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
         wait_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
+        hand_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
         return true;
     }
 
@@ -122,6 +121,7 @@ public:
             windows_.clear();
             arrow_.reset();
             wait_.reset();
+            hand_.reset();
             SDL_Quit();
         }
         signals_.reset();
@@ -240,7 +240,6 @@ public:
         SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGB888, fb.pixels.data(), fb.width * 4, s->format->format,
                           s->pixels, s->pitch);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-        draw_overlay_line(s, overlay_line(h));
         SDL_UpdateWindowSurface(sw);
     }
 
@@ -252,22 +251,13 @@ public:
     void unlock_screen_pixels(win::HWND h, bool show) override {
         if (display_gone()) return;
         auto it = windows_.find(h);
-        if (it == windows_.end()) return;
-        const std::string line = show ? overlay_line(h) : std::string();
-        if (line.empty()) {
-            unlock_window_surface(it->second.window.get(), show);
-            return;
-        }
-        // The line goes on the screen's copy only: the picture itself stays without it.
-        unlock_window_surface(it->second.window.get(), false);
-        if (SDL_Surface* s = SDL_GetWindowSurface(it->second.window.get())) draw_overlay_line(s, line);
-        SDL_UpdateWindowSurface(it->second.window.get());
+        if (it != windows_.end()) unlock_window_surface(it->second.window.get(), show);
     }
     bool shows_overlays() override { return true; }
 
     void set_cursor(CursorKind k) override {
         if (display_gone()) return;
-        SDL_Cursor* c = k == CursorKind::wait ? wait_.get() : arrow_.get();
+        SDL_Cursor* c = k == CursorKind::wait ? wait_.get() : k == CursorKind::hand ? hand_.get() : arrow_.get();
         if (c) SDL_SetCursor(c);
     }
 
@@ -348,6 +338,7 @@ private:
         for (auto& [h, n] : windows_) (void)n.window.release();
         (void)arrow_.release();
         (void)wait_.release();
+        (void)hand_.release();
     }
 
     void nap(std::uint32_t ms) {
@@ -597,7 +588,7 @@ private:
     std::map<win::HWND, NativeWindow> windows_;
     std::map<Uint32, win::HWND> by_id_;
     std::atomic<Uint32> wake_event_{0};
-    CursorPtr arrow_, wait_;
+    CursorPtr arrow_, wait_, hand_;
     SurfacePtr icon_;
     bool icon_tried_ = false;
     DesktopFacts desktop_;
