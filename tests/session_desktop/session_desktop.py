@@ -7,8 +7,8 @@ with and without a window manager.
   somewhere and closed with Alt+F4 opens there next time.
 - The X server killed under a playing file, three times (once with the file chooser up): one
   line, exit code 1, the settings written, within 3 s, every time.
-- SIGTERM and SIGINT while a file plays, and SIGTERM while the file chooser is open: exit code 1
-  and the settings written within a second.
+- SIGTERM and SIGINT while a file plays, SIGTERM with a box up and while the file chooser is
+  open: exit code 1 and the settings written within a second.
 
 The servers take $VORNET_PRIVATE_DISPLAY (one display number, used by turns) when it is set, else
 the first free number."""
@@ -221,13 +221,19 @@ for run in range(1, 4):
         x.close()
 
 # --- signals: while playing, and while the file chooser is open ----------------------------
-cases = [("SIGTERM while playing", signal.SIGTERM, False),
-         ("SIGINT while playing", signal.SIGINT, False),
-         ("SIGTERM in the file chooser", signal.SIGTERM, True)]
-for name, sig, chooser in cases:
+bad = os.path.join(work, "not a film.mpg")
+with open(bad, "w") as f:
+    f.write("not a film\n")
+cases = [("SIGTERM while playing", signal.SIGTERM, clip, False),
+         ("SIGINT while playing", signal.SIGINT, clip, False),
+         ("SIGTERM with the MCI Error box up", signal.SIGTERM, bad, False),
+         ("SIGTERM in the file chooser", signal.SIGTERM, clip, True)]
+for name, sig, medium, chooser in cases:
     x = XServer()
     try:
-        p, panel = start(x, [clip])
+        p, panel = start(x, [medium])
+        if medium == bad:
+            check(f"{name}: the box is up", bool(x.window("MCI Error", 10)))
         if chooser:
             x.xdotool("windowfocus", "--sync", panel)
             x.xdotool("key", "--clearmodifiers", "ctrl+f")
