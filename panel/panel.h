@@ -40,8 +40,7 @@ void TimerProcTimeLine(win::HWND hWnd, win::UINT msg, win::UINT id, win::DWORD t
 extern win::HWND Time_Line_Window;  // the window the line is over, 0 when none
 
 // Position bar and volume line.
-extern int16_t Volume_Bar_Length;  // the green part of the volume line last drawn, in pixels
-extern int32_t Seek_Step;          // the step of the last FB or FF command, in milliseconds
+// Volume_Bar_Length and Seek_Step are in the panel's part of the player state (state/state.h).
 void UpdatePositionBar(win::HWND hWnd);
 void DragKnob(win::HWND hWnd, int16_t x, int16_t y);
 void SeekFromKnob(win::HWND hWnd);

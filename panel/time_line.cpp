@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "disc/psd.h"
 #include "panel/panel.h"
 #include "platform/overlay.h"

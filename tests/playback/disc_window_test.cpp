@@ -2,8 +2,8 @@
 // that window as they do on the video window.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/state.h"
+#include "media/video_window.h"
+#include "state/state.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/core/messages.h"
 #include "tests/panel/panel_fixture.h"

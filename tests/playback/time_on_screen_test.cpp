@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "disc/psd.h"
 #include "panel/panel.h"
 #include "platform/backends/headless/headless.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "panel/panel.h"
 #include "platform/backend.h"
 #include "platform/backends/headless/headless.h"
