@@ -6,8 +6,6 @@
 
 #include <cstdio>
 
-#include "platform/backends/sdl/x11_desktop.h"
-
 #if defined(VORNET_HAVE_GTK3)
 #include <gtk/gtk.h>
 #if defined(GDK_WINDOWING_X11)
@@ -19,6 +17,18 @@
 #endif
 
 namespace plat {
+namespace {
+
+ChooserConnection& connection() {
+    static ChooserConnection c;
+    return c;
+}
+
+[[maybe_unused]] bool connection_lost() { return connection().lost && connection().lost(); }
+
+}  // namespace
+
+void set_chooser_connection(const ChooserConnection& c) { connection() = c; }
 
 #if defined(VORNET_HAVE_GTK3)
 namespace {
@@ -47,7 +57,8 @@ bool gtk_ready() {
         // the toolkit (GTK put its own handler in place while it started).
         GdkDisplay* display = gdk_display_get_default();
         if (display && GDK_IS_X11_DISPLAY(display))
-            watch_toolkit_display(gdk_x11_display_get_xdisplay(display), escape_from_gtk);
+            if (connection().watch_toolkit_display)
+                connection().watch_toolkit_display(gdk_x11_display_get_xdisplay(display), escape_from_gtk);
 #endif
         return true;
     }();
@@ -98,7 +109,7 @@ void on_response(GtkNativeDialog*, gint response, gpointer data) {
 }
 
 void drain_gtk_events() {
-    while (!x_connection_lost() && gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    while (!connection_lost() && gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
 }  // namespace
@@ -129,14 +140,14 @@ gchar* run_chooser(const FileChooserRequest& request, void (*pump)(), const std:
         drain_gtk_events();
         if (outcome.done) break;
         if (pump) pump();
-        if (x_connection_lost() || (give_up && give_up())) {
+        if (connection_lost() || (give_up && give_up())) {
             outcome.response = GTK_RESPONSE_CANCEL;
             break;
         }
         g_usleep(kPumpInterval_us);
     }
     // Every call would go to the dead connection: the chooser is left as it is.
-    if (x_connection_lost()) return nullptr;
+    if (connection_lost()) return nullptr;
     g_signal_handler_disconnect(chooser, handler);
     gchar* name = outcome.response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(as_chooser) : nullptr;
     gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser));
@@ -161,7 +172,7 @@ std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, vo
         std::fprintf(stderr, "vornet: no file chooser: GTK 3 could not start (no display it can use)\n");
         return std::nullopt;
     }
-    if (x_connection_lost()) return std::nullopt;
+    if (connection_lost()) return std::nullopt;
     if (sigsetjmp(g_escape_point, 0) != 0) return std::nullopt;  // the connection broke inside GTK
     g_in_gtk = true;
     gchar* name = run_chooser(request, pump, give_up);
