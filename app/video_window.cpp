@@ -3,6 +3,7 @@
 // click. The window itself (class, creation, sizes) is media/video_window.cpp.
 #include "app/app.h"
 #include "app/state.h"
+#include "commands/commands.h"
 #include "media/video_window.h"
 #include "pbc/pbc.h"
 
@@ -61,6 +62,7 @@ LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_CHAR: return ProcessKeyboardInput(hWnd, message, wParam, lParam);
+        case WM_DROPFILES: return ProcessDroppedFiles(static_cast<HDROP>(wParam));
         case WM_LBUTTONDOWN:
             OutputDebugString("ProcessVideoWindowMouseInput\n");
             ProcessVideoWindowMouseInput(hWnd, ClientX(lParam), ClientY(lParam));

@@ -42,7 +42,13 @@ void OpenCDROM20Key(const CommandCall& c) {
     PBC_Active = 0;
     CommandOpenCDROM20(c.hWnd, c.message, c.wParam, c.lParam);
 }
-void OpenFile(const CommandCall& c) { CommandOpenFile(c.hWnd); }
+// A disc image chosen in the dialog opens as a disc; Ctrl held at the click or when the dialog
+// closes plays it whole, without its menus.
+void OpenFile(const CommandCall& c) {
+    if (CommandOpenFile(c.hWnd) != OPEN_FILE_DISC_IMAGE) return;
+    const bool ctrl = (c.keys & MK_CONTROL) != 0 || GetKeyState(VK_CONTROL) < 0;
+    OpenDiscImage(c.hWnd, Chosen_Image, ctrl ? MK_CONTROL : 0);
+}
 void Stop(const CommandCall& c) { CommandStop(c.hWnd); }
 void StopPBC(const CommandCall& c) { CommandStopPBC(c.hWnd); }
 void Play(const CommandCall& c) { CommandPlay(c.hWnd); }

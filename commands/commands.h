@@ -113,6 +113,15 @@ win::LRESULT ProcessKeyboardInput(win::HWND hWnd, win::UINT message, win::WPARAM
 win::LRESULT CommandOpenCDROM(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 win::LRESULT CommandOpenCDROM20(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 void PlayCommandLineVCD(win::HWND hWnd);
+// A disc image opened from the file dialog or dropped on a window: mounted at the next drive
+// letter and opened as the Open CDROM command opens a disc (`keys` MK_CONTROL: without its
+// menus). An image that cannot be mounted or is not a Video CD gets one box naming it.
+void OpenDiscImage(win::HWND hWnd, const char* path, win::WPARAM keys);
+// A file or an image dropped on the panel or the video window: what choosing it in the Open File
+// dialog does.
+void OpenDroppedFile(win::HWND hWnd, const char* path, win::WPARAM keys);
+// WM_DROPFILES of the panel or the video window: the first file dropped, opened for the panel.
+win::LRESULT ProcessDroppedFiles(win::HDROP hDrop);
 // Hands an input to the procedure of the mode just switched to: a button release goes through
 // the press-and-release protocol again, a key through the keyboard map, anything else runs the
 // Open CDROM command of the new mode. Returns what the procedure would return (0).

@@ -111,6 +111,7 @@ constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_DROPFILES = 0x0233;  // wParam: an HDROP naming the files dropped on the window
 constexpr UINT MM_MCINOTIFY = 0x03B9;  // 953
 constexpr UINT WM_USER = 0x0400;
 
@@ -360,6 +361,14 @@ int MessageBox(HWND hWndOwner, const char* text, const char* caption, UINT type)
 int DialogBox(HINSTANCE hInstance, const char* lpTemplate, HWND hWndOwner, DLGPROC lpDialogFunc);
 BOOL EndDialog(HWND hDlg, int nResult);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+
+// Files dropped on a window (the desktop's drag and drop) arrive as WM_DROPFILES with an HDROP.
+// DragQueryFile with iFile 0xFFFF gives the number of files; otherwise it copies file iFile's
+// path (cut to cch - 1 characters, always terminated; null lpszFile: its length) and returns
+// its length. DragFinish frees the handle.
+using HDROP = HANDLE;
+UINT DragQueryFile(HDROP hDrop, UINT iFile, char* lpszFile, UINT cch);
+void DragFinish(HDROP hDrop);
 
 // The file chooser (a real desktop chooser in the program). Timers keep running while it is open.
 struct OPENFILENAME {

@@ -2,6 +2,7 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/cdrom/drive.h"
 #include "platform/cdrom/sources.h"
@@ -12,6 +13,8 @@ namespace {
 struct Table {
     std::mutex mutex;
     std::array<std::shared_ptr<Drive>, kDriveCount> slots;
+    int preferred = -1;
+    std::vector<std::string> failures;
 };
 
 Table& table() {
@@ -91,10 +94,42 @@ MountResult mount_source(const std::string& path) {
     }
     std::string error;
     auto source = open_source(path, error);
-    if (!source) return MountResult{-1, error};
-    MountResult r = mount_drive_source(std::move(source));
-    if (!r) r.error = path + ": " + r.error;
+    const bool opened = source != nullptr;
+    MountResult r = opened ? mount_drive_source(std::move(source)) : MountResult{-1, error};
+    if (!r) {
+        if (opened) r.error = printable(path) + ": " + r.error;
+        Table& t = table();
+        std::lock_guard lock(t.mutex);
+        if (t.failures.size() < 16) t.failures.push_back(r.error);
+    }
     return r;
+}
+
+void set_preferred_drive(int drive) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    t.preferred = drive >= 0 && drive < kDriveCount ? drive : -1;
+}
+
+int preferred_drive() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    return t.preferred;
+}
+
+std::vector<int> drives_in_search_order() {
+    const int first = preferred_drive();
+    std::vector<int> out;
+    if (first >= 0) out.push_back(first);
+    for (int d = 0; d < kDriveCount; ++d)
+        if (d != first) out.push_back(d);
+    return out;
+}
+
+std::vector<std::string> take_mount_failures() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    return std::exchange(t.failures, {});
 }
 
 MountResult mount_drive_source(std::unique_ptr<DriveSource> source, int drive) {
@@ -123,6 +158,8 @@ void unmount_drive(int drive) {
 
 void unmount_all() {
     for (int d = 0; d < kDriveCount; ++d) unmount_drive(d);
+    set_preferred_drive(-1);
+    take_mount_failures();
 }
 
 bool is_cd_drive(int drive) { return get_drive(drive) != nullptr; }
