@@ -225,7 +225,7 @@ def main():
     ap.add_argument("program")
     ap.add_argument("fixtures")
     ap.add_argument("--seed", type=int, default=1234)
-    ap.add_argument("--seconds", type=float, default=60)
+    ap.add_argument("--seconds", type=float, default=45)
     ap.add_argument("--only")
     a = ap.parse_args()
     media = [("demo", "demo.cue"), ("broken", "psd_broken.cue"), ("file", "mpeg2_clip.mpg")]

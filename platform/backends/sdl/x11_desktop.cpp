@@ -28,6 +28,22 @@ int on_io_error(Display*) {
 // unsaved; ours returns, and the display stays dead (Xlib does nothing more on it).
 void on_io_exit(Display*, void*) { g_lost.store(true); }
 
+// A request on a window that has just gone (SDL raising, focusing or iconifying a window that
+// was destroyed a moment before) is refused by the server with a protocol error. Xlib's default
+// handler ends the process for it, from whatever call noticed, while worker threads still run;
+// the refused request did nothing, so the program goes on without it. Errors on another
+// connection (the file chooser's toolkit) still go to the handler that was there before.
+Display* g_sdl_display = nullptr;
+XErrorHandler g_previous_handler = nullptr;
+int on_protocol_error(Display* d, XErrorEvent* e) {
+    if (d != g_sdl_display && g_previous_handler) return g_previous_handler(d, e);
+    return 0;
+}
+void keep_protocol_errors() {
+    const XErrorHandler previous = XSetErrorHandler(on_protocol_error);
+    if (previous != on_protocol_error) g_previous_handler = previous;
+}
+
 struct XHandles {
     Display* display = nullptr;
     ::Window window = 0;
@@ -136,6 +152,7 @@ std::optional<FrameExtents> frame_extents(SDL_Window* window) {
 
 void watch_x_connection(SDL_Window* window) {
     const XHandles x = handles_of(window);
+    if (x.display) g_sdl_display = x.display;
     if (x.display) watch_x_display(x.display);
 }
 
@@ -144,6 +161,7 @@ void watch_x_display(void* xlib_display) {
     // The handler is one for the whole process (a toolkit opening its own connection sets its
     // own, so this is called again after it); the exit handler is one per connection.
     XSetIOErrorHandler(on_io_error);
+    keep_protocol_errors();
     XSetIOErrorExitHandler(static_cast<Display*>(xlib_display), on_io_exit, nullptr);
 }
 
