@@ -29,16 +29,21 @@ int main() {
         std::puts("not an X11 display: skipped");
         return 77;
     }
-    Display* display = info.info.x11.display;
-    // A window on SDL's connection, destroyed, then raised, focused and iconified as SDL does
-    // with its windows: each request is refused with BadWindow.
-    const ::Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, 0);
-    XDestroyWindow(display, gone);
-    XSync(display, False);
-    XRaiseWindow(display, gone);
-    XSetInputFocus(display, gone, RevertToParent, CurrentTime);
-    XIconifyWindow(display, gone, DefaultScreen(display));
-    XSync(display, False);
+    // A window on SDL's connection (and on a second one, as SDL keeps for some requests),
+    // destroyed, then raised, focused and iconified as SDL does with its windows: each request
+    // is refused with BadWindow.
+    Display* second = XOpenDisplay(nullptr);
+    for (Display* display : {info.info.x11.display, second}) {
+        if (!display) continue;
+        const ::Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, 0);
+        XDestroyWindow(display, gone);
+        XSync(display, False);
+        XRaiseWindow(display, gone);
+        XSetInputFocus(display, gone, RevertToParent, CurrentTime);
+        XIconifyWindow(display, gone, DefaultScreen(display));
+        XSync(display, False);
+    }
+    if (second) XCloseDisplay(second);
     std::puts("ok   refused requests on a window that is gone leave the program running");
     SDL_DestroyWindow(window);
     return 0;

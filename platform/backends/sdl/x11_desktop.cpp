@@ -31,12 +31,14 @@ void on_io_exit(Display*, void*) { g_lost.store(true); }
 // A request on a window that has just gone (SDL raising, focusing or iconifying a window that
 // was destroyed a moment before) is refused by the server with a protocol error. Xlib's default
 // handler ends the process for it, from whatever call noticed, while worker threads still run;
-// the refused request did nothing, so the program goes on without it. Errors on another
-// connection (the file chooser's toolkit) still go to the handler that was there before.
+// the refused request did nothing, so the program goes on without it. SDL keeps more than one
+// connection; only the file chooser's toolkit has its own way with errors on its connection, and
+// keeps it.
 Display* g_sdl_display = nullptr;
+Display* g_toolkit_display = nullptr;
 XErrorHandler g_previous_handler = nullptr;
 int on_protocol_error(Display* d, XErrorEvent* e) {
-    if (d != g_sdl_display && g_previous_handler) return g_previous_handler(d, e);
+    if (d == g_toolkit_display && g_previous_handler) return g_previous_handler(d, e);
     return 0;
 }
 void keep_protocol_errors() {
@@ -161,6 +163,7 @@ void watch_x_display(void* xlib_display) {
     // The handler is one for the whole process (a toolkit opening its own connection sets its
     // own, so this is called again after it); the exit handler is one per connection.
     XSetIOErrorHandler(on_io_error);
+    if (xlib_display != g_sdl_display) g_toolkit_display = static_cast<Display*>(xlib_display);
     keep_protocol_errors();
     XSetIOErrorExitHandler(static_cast<Display*>(xlib_display), on_io_exit, nullptr);
 }
