@@ -1,11 +1,12 @@
-// The application shell: entry, command line, the two panel window procedures, the keyboard
-// map and the video window.
+// The application shell: entry, command line, the window procedures of the panel and of the
+// video window (the command table and the video window itself are included for their callers).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "commands/commands.h"
+#include "media/video_window.h"
 #include "platform/win.h"
 
 using win::BOOL;
@@ -42,11 +43,5 @@ LRESULT WndProcVCD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 
-// The video window.
+// The video window's procedure (the window itself: media/video_window.h).
 LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-void SwitchActiveWindow(char which);
-int16_t GetVideoSizeMode();
-int16_t NextVideoSizeMode(int16_t mode);
-void SetVideoSizeMode(int16_t mode, BOOL centre);
-// Esc: a maximised or full-screen video window back to its normal size, centred.
-void LeaveBigVideoSize();

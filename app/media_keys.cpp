@@ -50,9 +50,10 @@ int64_t PositionMs() {
     return ReplyNumber(reply);
 }
 
-// The knob put where the time is, then the knob's own seek. A seek stops the device; a client
-// that seeks while it plays expects it to play on, so Play follows, as a user would press it:
-// posted, so it comes after the notice that the seek ended the play.
+// The knob put where the time is, then the knob's own seek. A client that seeks while it plays
+// expects it to play on: where a driver ends the play at a seek, the Play key follows, as a user
+// would press it, posted so that it comes after the driver's notice (and does nothing where the
+// play went on).
 void SeekTo(int64_t ms) {
     const bool playing = Is_Playing == 1 && Is_Paused != 1;
     if (ms < 0) ms = 0;
@@ -75,12 +76,22 @@ public:
         // With the disc's menus the walk goes on between items (a list's wait, a menu waiting
         // for its time-out) until an end list; Stop there pauses the item.
         if (PBC_Active == 1 && Is_Paused != 1 && PSD.type != PSD_END_LIST) s.status = plat::PlaybackStatus::playing;
+        s.can_play = s.can_pause = s.can_go_next = s.can_go_previous = true;
         if (PBC_Active == 1) {
             s.title = AlbumName() + " list " + std::to_string(PSD_Offset);
             s.track_id = "/org/vornet/list/" + std::to_string(PSD_Offset);
+            // What Next and Previous do with the disc's menus: the list's links, and within a
+            // play list its items.
+            const bool play_list = PSD.type == PSD_PLAY_LIST, selection = PSD.type == PSD_SELECTION_LIST;
+            const bool item_ahead = play_list && (PL_Item_Waiting == 1 ? PL_item_index < PL_item_count
+                                                                        : PL_item_index + 1 < PL_item_count);
+            s.can_go_next = item_ahead || ((play_list || selection) && PSD.next_offset != PSD_NO_LIST);
+            s.can_go_previous = (play_list || selection) && PSD.previous_offset != PSD_NO_LIST;
         } else if (Disc_Opened == 1) {
             s.title = AlbumName() + " track " + std::to_string(Current_Track);
             s.track_id = "/org/vornet/track/" + std::to_string(Current_Track < 0 ? 0 : Current_Track);
+            s.can_go_next = Current_Track < Last_Track;
+            s.can_go_previous = Current_Track > 0;
         } else {
             // The driver names the file it holds, however it was opened.
             char reply[256] = "";
@@ -90,7 +101,6 @@ public:
             s.track_id = "/org/vornet/file";
         }
         if (CanSeek()) s.length_us = static_cast<int64_t>(Video_Length_ms) * 1000;
-        s.can_play = s.can_pause = s.can_go_next = s.can_go_previous = true;
         s.can_seek = CanSeek();
         return s;
     }

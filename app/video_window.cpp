@@ -1,16 +1,16 @@
-// The video window: the driver paints the picture into it; this procedure keeps the picture area
-// on a 4-pixel grid, keeps the window open against Alt+F4, passes keys and clicks on, and
-// switches between normal size, maximised with caption and full screen.
+// The video window's procedure: it keeps the picture area on a 4-pixel grid, keeps the window
+// open against Alt+F4, passes keys and clicks on, and leaves full screen at a right or middle
+// click. The window itself (class, creation, sizes) is media/video_window.cpp.
 #include "app/app.h"
 #include "app/state.h"
+#include "commands/commands.h"
+#include "media/video_window.h"
 #include "pbc/pbc.h"
 
 using namespace win;
 
 namespace {
 
-constexpr LONG kNormalStyle = static_cast<LONG>(WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);  // 0x00C70000
-constexpr LONG kFullScreenStyle = static_cast<LONG>(WS_POPUP);
 
 int16_t ClientX(LPARAM lParam) { return static_cast<int16_t>(LOWORD(static_cast<uint32_t>(lParam))); }
 int16_t ClientY(LPARAM lParam) { return static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam))); }
@@ -30,11 +30,6 @@ void AlignWindowPos(WINDOWPOS* wp) {
     wp->y = static_cast<int16_t>(Align4(wp->y + cap + fx - 1) - cap - fx + 1);
     wp->cx = static_cast<int16_t>(Align4(wp->cx - 2 * fx) + 2 * fx);
     wp->cy = static_cast<int16_t>(Align4(wp->cy - 2 * fy - cap + 1) + 2 * fy + cap - 1);
-}
-
-void BringUpPanel() {
-    BringWindowToTop(hWND_panel);
-    SetActiveWindow(hWND_panel);
 }
 
 }  // namespace
@@ -60,13 +55,14 @@ LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NCLBUTTONDBLCLK:
             if (IsZoomed(hWND_video)) {
-                SetWindowLong(hWND_video, GWL_STYLE, kFullScreenStyle);
+                SetWindowLong(hWND_video, GWL_STYLE, Video_Full_Screen_Style);
                 ShowWindow(hWND_video, SW_SHOWMAXIMIZED);
             } else {
                 DefWindowProc(hWnd, message, wParam, lParam);
             }
             return 0;
         case WM_CHAR: return ProcessKeyboardInput(hWnd, message, wParam, lParam);
+        case WM_DROPFILES: return ProcessDroppedFiles(static_cast<HDROP>(wParam));
         case WM_LBUTTONDOWN:
             OutputDebugString("ProcessVideoWindowMouseInput\n");
             ProcessVideoWindowMouseInput(hWnd, ClientX(lParam), ClientY(lParam));
@@ -75,7 +71,7 @@ LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
             if (IsZoomed(hWND_video) && HasStyle(hWND_video, WS_POPUP)) {
-                SetWindowLong(hWND_video, GWL_STYLE, kNormalStyle);
+                SetWindowLong(hWND_video, GWL_STYLE, Video_Normal_Style);
                 SetVideoSizeMode(1, TRUE);
             }
             return 0;
@@ -83,76 +79,5 @@ LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SelectionAreaCursor(hWnd, ClientX(lParam), ClientY(lParam));
             return 0;
         default: return DefWindowProc(hWnd, message, wParam, lParam);
-    }
-}
-
-void LeaveBigVideoSize() {
-    if (!IsZoomed(hWND_video)) return;
-    if ((static_cast<DWORD>(GetWindowLong(hWND_video, GWL_STYLE)) & (WS_POPUP | WS_BORDER | WS_SYSMENU)) == 0) return;
-    SetWindowLong(hWND_video, GWL_STYLE, kNormalStyle);
-    SetVideoSizeMode(1, TRUE);
-}
-
-void SwitchActiveWindow(char which) {
-    bool to_video;
-    if (which == 'K' || which == 'k') to_video = GetActiveWindow() == hWND_panel;
-    else to_video = Panel_Active != 0;
-    if (to_video) {
-        BringWindowToTop(hWND_video);
-        SetActiveWindow(hWND_video);
-        Panel_Active = 0;
-        OutputDebugString("Active VIDEO window and bring to top\n");
-    } else {
-        BringUpPanel();
-        Panel_Active = 1;
-        OutputDebugString("Active CONTROL PANNEL and bring to top\n");
-    }
-}
-
-int16_t GetVideoSizeMode() {
-    if (HasStyle(hWND_video, WS_POPUP)) Video_Size_Mode = -1;
-    else Video_Size_Mode = IsZoomed(hWND_video) ? 0 : 1;
-    return Video_Size_Mode;
-}
-
-int16_t NextVideoSizeMode(int16_t mode) {
-    switch (mode) {
-        case 1: return 0;
-        case 0: return -1;
-        default: return 1;  // -1 and anything unknown
-    }
-}
-
-void SetVideoSizeMode(int16_t mode, BOOL centre) {
-    if (mode < 0) {
-        // Full screen: the maximised size of WM_GETMINMAXINFO is the whole screen, and without
-        // caption or frame the picture covers it. The panel stays usable on top.
-        SetWindowLong(hWND_video, GWL_STYLE, kFullScreenStyle);
-        ShowWindow(hWND_video, SW_SHOWMAXIMIZED);
-        BringUpPanel();
-        return;
-    }
-    if (mode == 0) {
-        SetWindowLong(hWND_video, GWL_STYLE, kNormalStyle);
-        ShowWindow(hWND_video, SW_SHOWMAXIMIZED);
-        BringUpPanel();
-        return;
-    }
-    SetWindowLong(hWND_video, GWL_STYLE, kNormalStyle);
-    ShowWindow(hWND_video, SW_RESTORE);
-    const DWORD style = static_cast<DWORD>(GetWindowLong(hWND_video, GWL_STYLE));
-    int width_allowance = 0, height_allowance = 0;
-    if (style & WS_BORDER) {
-        width_allowance = 2 * Metric_CXFrame;
-        height_allowance = 2 * Metric_CYFrame;
-    }
-    if (style & WS_CAPTION) height_allowance += Metric_CYCaption - 1;
-    const int width = mode * Source_Width + width_allowance;
-    const int height = mode * Source_Height + height_allowance;
-    if (centre) {
-        SetWindowPos(hWND_video, 0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                     (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
-    } else {
-        SetWindowPos(hWND_video, 0, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
     }
 }

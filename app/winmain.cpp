@@ -97,14 +97,7 @@ void KeepPanelPosition(HWND hWnd) {
 void InitVideoWindowClass(HWND hWnd) {
     LoadHintText("hinttext.txt");
 
-    WNDCLASS wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = WndProcVideo;
-    wc.hInstance = hInst;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = GetStockObject(NULL_BRUSH);
-    wc.lpszClassName = "Video CD Vornet";
-    RegisterClass(&wc);
+    RegisterVideoWindowClass(WndProcVideo);
 
     hWND_video = 0;
     PBC_Active = -1;

@@ -74,6 +74,8 @@ void OnMCINotify(HWND hWnd, WPARAM code) {
 }  // namespace
 
 LRESULT WndProcVCD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A file dropped on the panel is opened in either mode, as the Open File command opens it.
+    if (message == WM_DROPFILES) return ProcessDroppedFiles(static_cast<HDROP>(wParam));
     if (PBC_Active == 1) return WndProcVCD20(hWnd, message, wParam, lParam);
     switch (message) {
         case WM_CREATE:

@@ -25,7 +25,7 @@ target_compile_definitions(vornet PRIVATE
 
 # --- the desktop's media keys (MPRIS on the session bus) use GDBus from GIO, in the platform ------
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
-target_link_libraries(vornet_core PRIVATE PkgConfig::GIO)
+target_link_libraries(vornet_platform PRIVATE PkgConfig::GIO)
 
 # --- files made in the build --------------------------------------------------------------------
 configure_file(${VORNET_DATA_SOURCE_DIR}/vornet.metainfo.xml.in
@@ -47,6 +47,8 @@ endif()
 
 # --- install rules ------------------------------------------------------------------------------
 install(TARGETS vornet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The file chooser module, loaded from <prefix>/lib/vornet when the chooser first opens.
+install(TARGETS vornet_file_chooser LIBRARY DESTINATION lib/vornet)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/driver.txt DESTINATION ${VORNET_INSTALL_DATADIR} RENAME TAVEN.DRV)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/driver.txt DESTINATION ${VORNET_INSTALL_DATADIR} RENAME TAVEN32.DRV)
 install(FILES ${VORNET_DATA_SOURCE_DIR}/hinttext.txt DESTINATION ${VORNET_INSTALL_DATADIR})

@@ -1,10 +1,12 @@
 // The command table: every command once, with its button, its keys and its routines. The
 // routines are the commands of the folders that own them; the small adapters here only pass on
-// what the command needs from the input that started it.
+// what the command needs from the input that started it. The keyboard map is the table read by
+// key, in the panel and in the video window alike; the commands always get the control panel,
+// which receives the notifications of their plays.
 #include <cstring>
 
-#include "app/app.h"
-#include "app/state.h"
+#include "media/video_window.h"
+#include "state/state.h"
 #include "commands/commands.h"
 #include "media/media.h"
 #include "panel/panel.h"
@@ -40,7 +42,13 @@ void OpenCDROM20Key(const CommandCall& c) {
     PBC_Active = 0;
     CommandOpenCDROM20(c.hWnd, c.message, c.wParam, c.lParam);
 }
-void OpenFile(const CommandCall& c) { CommandOpenFile(c.hWnd); }
+// A disc image chosen in the dialog opens as a disc; Ctrl held at the click or when the dialog
+// closes plays it whole, without its menus.
+void OpenFile(const CommandCall& c) {
+    if (CommandOpenFile(c.hWnd) != OPEN_FILE_DISC_IMAGE) return;
+    const bool ctrl = (c.keys & MK_CONTROL) != 0 || GetKeyState(VK_CONTROL) < 0;
+    OpenDiscImage(c.hWnd, Chosen_Image, ctrl ? MK_CONTROL : 0);
+}
 void Stop(const CommandCall& c) { CommandStop(c.hWnd); }
 void StopPBC(const CommandCall& c) { CommandStopPBC(c.hWnd); }
 void Play(const CommandCall& c) { CommandPlay(c.hWnd); }
@@ -156,4 +164,22 @@ void RunCommand(CommandId id, HWND hWnd, WPARAM keys) {
     call.wParam = keys;
     call.keys = keys;
     RunButtonCommand(id, call);
+}
+
+LRESULT ProcessKeyboardInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    (void)hWnd;
+    if (GetActiveWindow() == hWND_panel) Panel_Active = 1;
+    // Digits are taken before the upper-casing; the table holds them as they are.
+    WPARAM key = wParam;
+    if (key >= 'a' && key <= 'z') key = static_cast<WPARAM>(key - 'a' + 'A');
+    if (const CommandRow* row = FindKeyCommand(key)) {
+        CommandCall call;
+        call.hWnd = hWND_panel;
+        call.message = message;
+        call.wParam = wParam;
+        call.lParam = lParam;
+        call.keys = 0;  // FB and FF from the keyboard take the smallest step
+        RunKeyCommand(*row, call);
+    }
+    return 0;
 }

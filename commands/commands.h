@@ -10,12 +10,16 @@
 //      navigation in pbc/, opening in media/ or here), as `void CommandName(win::HWND hWnd)`.
 //   3. Add one row to Command_Table in commands/command_table.cpp: the id, a name, the keys (the
 //      characters of WM_CHAR after upper-casing; Ctrl+letter is 1..26), the routine without
-//      playback control and the one with it (the same routine when it does not differ).
-// Nothing else changes: the window procedures, the keyboard map and RunCommand read the table.
+//      playback control and the one with it (the same routine when it does not differ), each
+//      through a one-line adapter beside the table that hands it the window (or the key state).
+// Nothing else changes: the window procedures, the keyboard map (ProcessKeyboardInput, at the end
+// of command_table.cpp) and RunCommand read the table. A new key for an existing command is one
+// more character in its row's keys.
 #pragma once
 
 #include <cstdint>
 
+#include "pbc/pbc.h"
 #include "platform/win.h"
 
 // Command ids. The buttons carry the ids of the panel's hit test (0 = no button).
@@ -101,15 +105,23 @@ void PanelMouseMove(win::HWND hWnd, win::WPARAM wParam, win::LPARAM lParam);
 void PanelButtonDown(win::HWND hWnd, win::LPARAM lParam);
 void PanelButtonUp(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
-// Keys, in the panel and in the video window.
+// Keys, in the panel and in the video window (the digits go on to AddNumberKey, pbc/pbc.h).
 win::LRESULT ProcessKeyboardInput(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
-void AddNumberKey(win::HWND hWnd, char digit);
 
 // Opening a disc: the Open CDROM command (button 12, Ctrl+O) of each panel procedure, given the
 // input that invoked it, and the disc named on the command line.
 win::LRESULT CommandOpenCDROM(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 win::LRESULT CommandOpenCDROM20(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 void PlayCommandLineVCD(win::HWND hWnd);
+// A disc image opened from the file dialog or dropped on a window: mounted at the next drive
+// letter and opened as the Open CDROM command opens a disc (`keys` MK_CONTROL: without its
+// menus). An image that cannot be mounted or is not a Video CD gets one box naming it.
+void OpenDiscImage(win::HWND hWnd, const char* path, win::WPARAM keys);
+// A file or an image dropped on the panel or the video window: what choosing it in the Open File
+// dialog does.
+void OpenDroppedFile(win::HWND hWnd, const char* path, win::WPARAM keys);
+// WM_DROPFILES of the panel or the video window: the first file dropped, opened for the panel.
+win::LRESULT ProcessDroppedFiles(win::HDROP hDrop);
 // Hands an input to the procedure of the mode just switched to: a button release goes through
 // the press-and-release protocol again, a key through the keyboard map, anything else runs the
 // Open CDROM command of the new mode. Returns what the procedure would return (0).

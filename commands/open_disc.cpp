@@ -2,10 +2,14 @@
 // command line. A disc with playback control goes to the playback-control procedure (the input
 // that invoked the command is handed over to it), Ctrl or a disc without playback control to the
 // plain one, where the driver plays the whole disc.
-#include "app/state.h"
+#include <cstring>
+
+#include "state/state.h"
 #include "commands/commands.h"
 #include "disc/catalog.h"
+#include "disc/disc_image.h"
 #include "media/media.h"
+#include "media/video_window.h"
 #include "media/reply_number.h"
 #include "pbc/pbc.h"
 
@@ -36,8 +40,19 @@ void PlayCommandLineVCD(HWND hWnd) {
         SetCursor(old_cursor);
         return;
     }
-    if (LOWORD(SendMCIQuiet(hWnd, "status mcidrv window handle ")) != 0) {
-        MessageBox(hWnd, "Get Video Window Handle Error.", "ERROR", MB_ICONHAND);
+    const DWORD handle_result = SendMCIQuiet(hWnd, "status mcidrv window handle ");
+    if (LOWORD(handle_result) != 0) {
+        char text[256];
+        if (NoVideoCDReason(text, sizeof text)) {
+            // The disc the user named: why it cannot be played (not there, not a Video CD).
+            MessageBox(hWnd, text, "ERROR", MB_ICONHAND);
+        } else if (LOWORD(handle_result) == MCIERR_NO_DISC) {
+            // No disc at all: what Open CDROM says, the driver's own words.
+            if (mciGetErrorString(handle_result, text, sizeof text) != 1) std::strcpy(text, "Unknow error!");
+            MessageBox(hWnd, text, "MCI Error", MB_OK | MB_ICONHAND);
+        } else {
+            MessageBox(hWnd, "Get Video Window Handle Error.", "ERROR", MB_ICONHAND);
+        }
         CloseDriver(hWnd);
         SetCursor(old_cursor);
         return;
@@ -189,4 +204,43 @@ LRESULT HandOverToMode(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
     }
+}
+
+void OpenDiscImage(HWND hWnd, const char* path, WPARAM keys) {
+    char text[256];
+    const int16_t drive = MountDiscImage(path, text, sizeof text);
+    if (drive < 0 || !CheckVideoCDDisc(static_cast<uint8_t>(drive), text, sizeof text)) {
+        MessageBox(hWnd, text, "ERROR", MB_ICONHAND);
+        return;
+    }
+    CommandCall call;
+    call.hWnd = hWnd;
+    call.wParam = (keys & MK_CONTROL) ? MK_CONTROL : 0;
+    call.keys = call.wParam;
+    RunButtonCommand(BTN_OPEN_CDROM, call);
+}
+
+void OpenDroppedFile(HWND hWnd, const char* path, WPARAM keys) {
+    if (IsDiscImageName(path)) {
+        OpenDiscImage(hWnd, path, keys);
+        return;
+    }
+    // An MPEG file: as chosen in the Open File dialog (a walk under playback control ends).
+    KillTimer(hWnd, Timer_VCD20);
+    if (OpenChosenFile(hWnd, path) == OPEN_FILE_DISC_IMAGE) OpenDiscImage(hWnd, Chosen_Image, keys);
+}
+
+LRESULT ProcessDroppedFiles(HDROP hDrop) {
+    char path[256];
+    // Only the first file of a drop is opened, as only one file is chosen in the dialog.
+    const UINT length = DragQueryFile(hDrop, 0, nullptr, 0);
+    const bool fits = length > 0 && length < sizeof path && DragQueryFile(hDrop, 0, path, sizeof path) == length;
+    DragFinish(hDrop);
+    if (length == 0) return 0;
+    if (!fits) {
+        MessageBox(hWND_panel, "This file cannot be opened: its path is longer than 255 characters.", "ERROR", MB_ICONHAND);
+        return 0;
+    }
+    OpenDroppedFile(hWND_panel, path, GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0);
+    return 0;
 }

@@ -1,7 +1,7 @@
 // The press-and-release protocol of the panel's buttons and the drags of the panel and the knob,
 // shared by the panel's two window procedures. A button runs its command from the command table
 // in the mode of the moment; under playback control the panel drag does not keep Panel_Dragging.
-#include "app/state.h"
+#include "state/state.h"
 #include "commands/commands.h"
 #include "panel/panel.h"
 

@@ -5,6 +5,7 @@
 
 #include "disc/cdrom.h"
 #include "disc/psd.h"
+#include "platform/cdrom.h"
 
 using namespace win;
 
@@ -183,7 +184,9 @@ int16_t FindVCDDrive(uint8_t drive, char* album_out) {
     uint8_t found = 0;
     if (drive == 0xFF) {
         bool accepted = false;
-        for (uint8_t d = 0; d < 26; ++d) {
+        // A to Z; a disc the user has just chosen (an image from the file dialog) first.
+        for (const int order : plat::drives_in_search_order()) {
+            const uint8_t d = static_cast<uint8_t>(order);
             if (!IsVCDDrive(d)) continue;
             if (ReadDiscCatalog(static_cast<char>('A' + d)) == 1) {
                 found = d;

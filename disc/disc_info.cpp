@@ -4,6 +4,7 @@
 #include "disc/disc_info.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "disc/disc.h"
+#include "disc/disc_image.h"
 #include "disc/disc_info.h"
 #include "platform/cdrom.h"
 #include "platform/mmio.h"
@@ -362,5 +364,62 @@ int RunDiscInfo(const char* source) {
     out += "]}\n";
     std::fputs(out.c_str(), stdout);
     ExitDiscAccess();
+    return 0;
+}
+
+bool IsDiscImageName(const char* path) {
+    if (!path) return false;
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || std::strchr(dot, '/')) return false;
+    char ext[8] = {};
+    for (int i = 0; i < 6 && dot[i]; ++i) ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(dot[i])));
+    for (const char* e : {".cue", ".bin", ".img", ".toc", ".nrg", ".iso"})
+        if (std::strcmp(ext, e) == 0 && dot[std::strlen(e)] == 0) return true;
+    return false;
+}
+
+int16_t MountDiscImage(const char* path, char* error, std::size_t capacity) {
+    error[0] = 0;
+    int drive = -1;
+    for (int d : plat::cd_drives())
+        if (plat::drive_source_name(d) == path) drive = d;
+    if (drive < 0) {
+        const plat::MountResult r = plat::mount_source(path);
+        plat::take_mount_failures();  // shown here, not again later
+        if (!r) {
+            std::snprintf(error, capacity, "%s", r.error.c_str());
+            return -1;
+        }
+        drive = r.drive;
+        // The CD-ROM layer learns of the new letter.
+        ScanCDROMDrives();
+    }
+    plat::set_preferred_drive(drive);
+    return static_cast<int16_t>(drive);
+}
+
+int16_t CheckVideoCDDisc(uint8_t drive, char* why, std::size_t capacity) {
+    why[0] = 0;
+    const char letter = static_cast<char>('A' + drive);
+    DiscIdentity id;
+    if ((Is_WinNT || plat::drive_skips_raw_test(drive) || CheckVCDDisc(drive) > 0) && Identify(letter, id)) return 1;
+    std::snprintf(why, capacity, "%s: %s", plat::printable(plat::drive_source_name(drive)).c_str(),
+                  RejectReason(drive).c_str());
+    return 0;
+}
+
+int16_t NoVideoCDReason(char* text, std::size_t capacity) {
+    text[0] = 0;
+    const std::vector<std::string> failed = plat::take_mount_failures();
+    if (!failed.empty()) {
+        std::snprintf(text, capacity, "%s", failed.front().c_str());
+        return 1;
+    }
+    // An image that is in a drive but holds no Video CD (a real drive without one says nothing).
+    for (int d : plat::drives_in_search_order()) {
+        if (!plat::is_cd_drive(d) || plat::drive_source_name(d).rfind("/dev/", 0) == 0) continue;
+        if (!CheckVideoCDDisc(static_cast<uint8_t>(d), text, capacity)) return 1;
+    }
+    text[0] = 0;
     return 0;
 }

@@ -6,7 +6,7 @@
 Seeds go to fuzz/<target>/corpus/ beside this script: PSD files for psd_reader (multiplier byte,
 extended flag, the file), INFO+ENTRIES pairs for vcd_files, cue sheets for cue_mount, the file system sectors of the demo disc for iso_fs; sheets of several files for cue_files, toc
 files for toc_file, small Nero images for nrg_image, the first sectors of the demo disc for
-bin_sniff (2352 and 2336 bytes) and iso_image.
+bin_sniff (2352 and 2336 bytes) and iso_image; the SVCD catalogue files for svcd_files.
 """
 import os
 import re
@@ -38,7 +38,13 @@ def main():
         try:
             info = img.read_file('/VCD/INFO.VCD')
         except KeyError:
-            continue  # a Super Video CD
+            # A Super Video CD: its catalogue for svcd_files, when it has playback control.
+            try:
+                sinfo, sent, spsd = (img.read_file('/SVCD/' + f) for f in ('INFO.SVD', 'ENTRIES.SVD', 'PSD.SVD'))
+                write('svcd_files', name, struct.pack('>HH', len(sinfo), len(sent)) + sinfo + sent + spsd)
+            except KeyError:
+                pass
+            continue
         entries = img.read_file('/VCD/ENTRIES.VCD')
         write('vcd_files', name, struct.pack('>H', len(info)) + info + entries)
         for path, flag in (('/VCD/PSD.VCD', 0), ('/EXT/PSD_X.VCD', 1)):

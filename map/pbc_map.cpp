@@ -183,9 +183,9 @@ Node NodeOf(const ReadList& l, std::map<uint16_t, std::string>& items) {
     return node;
 }
 
-// Offsets of the list table, in list-id order, without the unused ones.
-std::vector<uint16_t> ListTable() {
-    std::vector<uint16_t> offsets;
+// The list table: list id and offset of every used entry, in list-id order.
+std::vector<std::pair<uint16_t, uint16_t>> ListTable() {
+    std::vector<std::pair<uint16_t, uint16_t>> offsets;
     const char* name = Disc_Is_SVCD   ? "%c:\\SVCD\\LOT.SVD"
                        : PSD_Extended ? "%c:\\EXT\\LOT_X.VCD"
                                       : "%c:\\VCD\\LOT.VCD";
@@ -202,7 +202,7 @@ std::vector<uint16_t> ListTable() {
     mmioClose(file, 0);
     for (LONG at = 2; at + 1 < got; at += 2) {
         const uint16_t offset = static_cast<uint16_t>((bytes[at] << 8) | bytes[at + 1]);
-        if (offset != PSD_NO_LIST) offsets.push_back(offset);
+        if (offset != PSD_NO_LIST) offsets.emplace_back(static_cast<uint16_t>(at / 2), offset);
     }
     return offsets;
 }
@@ -237,13 +237,18 @@ plat::pbcmap::Graph BuildPBCMap() {
         }
     };
     walk(0, true);
-    for (uint16_t offset : ListTable()) walk(offset, false);
+    std::map<uint16_t, uint16_t> ids;  // offset -> list id, as authoring tools and vcd-info name lists
+    for (const auto& [id, offset] : ListTable()) {
+        ids.emplace(offset, id);
+        walk(offset, false);
+    }
     if (lists.size() >= kMostLists) graph.title += "  (the first " + std::to_string(kMostLists) + " lists only)";
 
     std::map<uint16_t, std::string> items;
     for (const ReadList& l : lists) {
         Node node = NodeOf(l, items);
         node.first = l.offset == 0;
+        if (auto id = ids.find(l.offset); id != ids.end()) node.heading += "  (id " + std::to_string(id->second) + ")";
         if (!from_first.count(l.offset)) {
             node.unreached = true;
             node.lines.push_back("in the list table; no walk from the first list reaches it");

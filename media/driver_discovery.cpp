@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "media/media.h"
 
 using namespace win;

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "disc/catalog.h"
 #include "media/media.h"
 

@@ -31,8 +31,14 @@ int16_t VirtualInstallMCIDriver(win::HWND hWnd);
 // kind 13: MPEG files and discs under playback control; 12: a whole Video CD.
 int16_t OpenMCIDriver(win::HWND hWnd, int16_t kind);
 
-// The Open File command (button 13). 0 done or cancelled; 1 no driver or the file was refused.
+// The Open File command (button 13). 0 done or cancelled; 1 no driver or the file was refused;
+// OPEN_FILE_DISC_IMAGE when the file chosen is a disc image, whose path is then in Chosen_Image
+// for the caller to open as a disc.
+constexpr int16_t OPEN_FILE_DISC_IMAGE = 2;
+extern char Chosen_Image[256];
 int16_t CommandOpenFile(win::HWND hWnd);
+// What the command does with the chosen path (also for a file dropped on a window).
+int16_t OpenChosenFile(win::HWND hWnd, const char* path);
 void PlayCommandLineFile(win::HWND hWnd, const char* file);
 // Sends "setaudio mcidrv left|right volume to %d " with Volume; `result` receives the result.
 void SendVolume(win::HWND hWnd, const char* side, win::DWORD* result);
@@ -45,8 +51,6 @@ int16_t DriveOfPath(const char* path);
 // Sends "where mcidrv source " and keeps the size in Source_Width / Source_Height (0 by 0 when
 // the reply holds no size); `source` (may be null) receives the rectangle. Returns the result.
 win::DWORD ReadVideoSource(win::HWND hWnd, win::RECT* source);
-// Makes the video window hWND_video, centred on the screen, its client area the source size.
-void CreateVideoWindow();
 
 // Writes a path into a command for the driver: in double quotes when it holds a blank. A path with
 // a double quote or a control character, or one that does not fit `capacity`, is refused (false)

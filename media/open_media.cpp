@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "disc/catalog.h"
+#include "disc/disc_image.h"
 #include "media/media.h"
+#include "media/video_window.h"
 #include "media/reply_number.h"
 #include "pbc/pbc.h"
 
@@ -18,13 +19,19 @@ namespace {
 // Room for a path inside "load mcidrv %s " within the 256-character command buffer.
 constexpr std::size_t Load_Path_Room = sizeof MCI_Command - sizeof "load mcidrv  " + 1;
 
-const char Open_File_Filter[] = "MPEG Files(*.mpg;*.dat)\0*.mpg;*.dat\0All Files(*.*)\0*.*\0";
+// MPEG files first, as always; disc images are the second choice.
+const char Open_File_Filter[] =
+    "MPEG Files(*.mpg;*.dat)\0*.mpg;*.dat\0"
+    "Disc Images(*.cue;*.bin;*.img;*.toc;*.nrg;*.iso)\0*.cue;*.bin;*.img;*.toc;*.nrg;*.iso\0"
+    "All Files(*.*)\0*.*\0";
 
 void ShowPathTooLong(HWND hWnd) {
     MessageBox(hWnd, "This file cannot be opened: its path is longer than 255 characters.", "ERROR", MB_ICONHAND);
 }
 
 }  // namespace
+
+char Chosen_Image[256];
 
 void SendVolume(HWND hWnd, const char* side, DWORD* result) {
     *result = SendMCI(hWnd, "setaudio mcidrv %s volume to %d ", side, static_cast<int>(Volume));
@@ -98,18 +105,6 @@ DWORD ReadVideoSource(HWND hWnd, RECT* source) {
     return result;
 }
 
-void CreateVideoWindow() {
-    const int x = (Screen_Width - Source_Width) / 2;
-    const int y = (Screen_Height - Source_Height) / 2;
-    const int width = Source_Width + 2 * Metric_CXFrame;
-    const int height = Source_Height + 2 * Metric_CYFrame + Metric_CYCaption - 1;
-    hWND_video = CreateWindow("Video CD Vornet", "Video CD Vornet",
-                              WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, x, y, width, height, 0, 0,
-                              hInst, nullptr);
-    ShowWindow(hWND_video, SW_SHOW);
-    UpdateWindow(hWND_video);
-}
-
 int16_t CommandOpenFile(HWND hWnd) {
     char title[256] = "";
     OPENFILENAME ofn;
@@ -136,9 +131,18 @@ int16_t CommandOpenFile(HWND hWnd) {
         ShowPathTooLong(hWnd);
         return 1;
     }
+    return OpenChosenFile(hWnd, path);
+}
+
+int16_t OpenChosenFile(HWND hWnd, const char* path) {
+    if (IsDiscImageName(path)) {
+        // A disc image is opened as a disc, by the caller.
+        std::snprintf(Chosen_Image, sizeof Chosen_Image, "%s", path);
+        return OPEN_FILE_DISC_IMAGE;
+    }
     char load_path[Load_Path_Room];
     if (!QuotePathForMCI(hWnd, path, load_path, sizeof load_path)) return 1;
-    std::strcpy(Current_File, path);
+    std::snprintf(Current_File, sizeof Current_File, "%s", path);
 
     ReturnToProgramDirectory();
     if (!OpenMCIDriver(hWnd, 13)) return 1;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "panel/panel.h"
 #include "panel/skin.h"
 #include "platform/mmio.h"

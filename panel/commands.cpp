@@ -1,8 +1,8 @@
 // The commands behind the panel's buttons and keys: transport, audio, eject, power and the rest.
 // Every command is given the control panel: it receives the notifications of the plays started
 // here, owns the error boxes and is the window drawn on.
-#include "app/app.h"
-#include "app/state.h"
+#include "media/video_window.h"
+#include "state/state.h"
 #include "disc/cdrom.h"
 #include "disc/playitem.h"
 #include "media/media.h"
@@ -10,9 +10,6 @@
 #include "media/reply_number.h"
 
 using namespace win;
-
-// The step of the last FB or FF command, in milliseconds.
-int32_t Seek_Step;
 
 namespace {
 

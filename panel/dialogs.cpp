@@ -1,7 +1,7 @@
 // The two dialog boxes: the start-up picture and the About box.
 #include <cstring>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "panel/panel.h"
 #include "panel/skin.h"
 

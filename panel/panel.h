@@ -25,8 +25,7 @@ void LoadHintText(const char* file);
 void TimerProcHint(win::HWND hWnd, win::UINT msg, win::UINT id, win::DWORD time);
 
 // Position bar and volume line.
-extern int16_t Volume_Bar_Length;  // the green part of the volume line last drawn, in pixels
-extern int32_t Seek_Step;          // the step of the last FB or FF command, in milliseconds
+// Volume_Bar_Length and Seek_Step are in the panel's part of the player state (state/state.h).
 void UpdatePositionBar(win::HWND hWnd);
 void DragKnob(win::HWND hWnd, int16_t x, int16_t y);
 void SeekFromKnob(win::HWND hWnd);

@@ -1,14 +1,11 @@
 // The position bar and the volume line: the knob that shows where the media stands, follows a
 // drag and seeks, and the green line that shows the volume for a moment after it changes.
-#include "app/state.h"
+#include "state/state.h"
 #include "media/media.h"
 #include "panel/panel.h"
 #include "media/reply_number.h"
 
 using namespace win;
-
-// The length of the green part of the volume line, last drawn.
-int16_t Volume_Bar_Length;
 
 namespace {
 

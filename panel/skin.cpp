@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "panel/panel.h"
 #include "panel/skin.h"
 

@@ -4,9 +4,10 @@
 #include <map>
 #include <vector>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "disc/disc.h"
 #include "media/media.h"
+#include "media/video_window.h"
 #include "panel/panel.h"
 #include "media/reply_number.h"
 #include "pbc/pbc.h"

@@ -1,6 +1,6 @@
 // Return, Previous, Next and Default under playback control: the links of the current list, the
 // items of a play list, and the multi-default that follows the entry point being played.
-#include "app/state.h"
+#include "state/state.h"
 #include "disc/disc.h"
 #include "media/media.h"
 #include "media/reply_number.h"

@@ -48,6 +48,10 @@ void SelectionTimeOut(win::HWND hWnd);
 int16_t RandomNumber();
 
 void TimerProcNumber(win::HWND hWnd, win::UINT msg, win::UINT id, win::DWORD time);
+// A digit ('0'..'9') from a key or a digit button, for the selection by number: collected while
+// playback control is on (or before the first medium, or for a whole disc opened as such), and
+// taken by TimerProcNumber 1.5 s after the last one, at once when the number is complete.
+void AddNumberKey(win::HWND hWnd, char digit);
 int16_t ProcessVideoWindowMouseInput(win::HWND hWnd, int16_t x, int16_t y);
 
 // Stops the play item that plays or is paused: a CD audio track is stopped and closed, an MPEG

@@ -1,7 +1,7 @@
 // Selection by number (typed, or from a click on a selection's area in the picture) and the
 // mapping of clicks in the video window onto the areas of a selection list.
-#include "app/app.h"
-#include "app/state.h"
+#include "media/video_window.h"
+#include "state/state.h"
 #include "disc/disc.h"
 #include "media/media.h"
 #include "media/reply_number.h"
@@ -129,4 +129,28 @@ int16_t ProcessVideoWindowMouseInput(HWND, int16_t x, int16_t y) {
     Number_Key_Count = 0;
     SetTimer(hWND_panel, TIMER_NUMBER, 0, reinterpret_cast<TIMERPROC>(lpfnTimerProcNumber));
     return 0;
+}
+
+// Digits from the keys and the digit buttons, collected into the number TimerProcNumber takes.
+void AddNumberKey(HWND hWnd, char digit) {
+    (void)hWnd;
+    // Numbers select under playback control, or a track of a whole disc opened as such; -1 is
+    // the time before the first medium.
+    if (PBC_Active == 0 && Force_VCD1 != 1) return;
+    if (Number_Key_Count >= 255) return;
+
+    UINT delay = 1500;
+    if (PBC_Active == 1 && PSD.psd.sl.item_base < 10 && PSD.psd.sl.item_base + PSD.item_num < 10) {
+        // Every selection number of the list has one digit: a digit in range is a whole number.
+        // One out of range selects nothing and is dropped, so the next digit is taken alone
+        // rather than as the second digit of a number that cannot be chosen.
+        const int v = digit - '0';
+        if (v < PSD.psd.sl.item_base || v >= PSD.psd.sl.item_base + PSD.item_num) return;
+        delay = 0;
+    }
+    KillTimer(hWND_panel, TIMER_NUMBER);
+    Number_Keys[Number_Key_Count] = digit;
+    Number_Key_Count = static_cast<int16_t>(Number_Key_Count + 1);
+    Number_Keys[Number_Key_Count] = 0;
+    SetTimer(hWND_panel, TIMER_NUMBER, delay, TimerProcNumber);
 }

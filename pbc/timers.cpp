@@ -1,6 +1,6 @@
 // The waits of playback control on Timer_VCD20: after a play item, between the loops of a
 // selection list, before a selection list times out, and at an auto-pause point.
-#include "app/state.h"
+#include "state/state.h"
 #include "disc/disc.h"
 #include "media/media.h"
 #include "pbc/pbc.h"

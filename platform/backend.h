@@ -123,6 +123,7 @@ enum class MouseKind { move, left_down, left_up, right_down, right_up, middle_do
 void input_mouse(win::HWND hwnd, MouseKind kind, int client_x, int client_y, bool shift,
                  bool ctrl);
 void input_close(win::HWND hwnd);                       // the window manager's close
+void input_drop(win::HWND hwnd, const std::string& path); // a file dropped on the window
 void input_moved(win::HWND hwnd, int client_screen_x, int client_screen_y);
 void input_resized(win::HWND hwnd, int client_width, int client_height);
 void input_show_state(win::HWND hwnd, ShowState state);  // minimised / maximised / restored by the WM

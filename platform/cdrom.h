@@ -57,8 +57,6 @@ enum class CdStatus {
     bad_argument,     // a buffer too small, a count of zero, ...
 };
 
-// A short English text for the status ("no disc in the drive").
-const char* cd_status_text(CdStatus status);
 
 struct TrackRange {
     int first = 0;
@@ -146,6 +144,17 @@ MountResult mount_drive_source(std::unique_ptr<DriveSource> source, int drive = 
 // Empties one letter / the whole table.
 void unmount_drive(int drive);
 void unmount_all();
+
+// The drive the user chose last (an image opened from the file dialog or dropped): the disc
+// searches look there first. -1 (the start) keeps the plain letter order.
+void set_preferred_drive(int drive);
+int preferred_drive();
+// The drives in the order a search for a disc takes them: the preferred one, then A..Z.
+std::vector<int> drives_in_search_order();
+
+// The one-line reasons of the mounts that failed since the last call (oldest first), for the
+// player to show when it finds no disc where the user named one.
+std::vector<std::string> take_mount_failures();
 
 bool is_cd_drive(int drive);
 // Mounted drive numbers, in letter order.

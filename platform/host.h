@@ -64,7 +64,5 @@ void present_picture(win::HWND hwnd, const std::uint32_t* pixels, int width, int
 bool read_client_pixels(win::HWND hwnd, std::vector<std::uint32_t>& pixels, int& width,
                         int& height);
 
-// The executable's directory (the program directory), without a trailing slash.
-std::string program_directory();
 
 }  // namespace plat

@@ -111,6 +111,7 @@ constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_DROPFILES = 0x0233;  // wParam: an HDROP naming the files dropped on the window
 constexpr UINT MM_MCINOTIFY = 0x03B9;  // 953
 constexpr UINT WM_USER = 0x0400;
 
@@ -235,7 +236,6 @@ struct WNDCLASS {
 
 // Registers a class; 0 when the name is taken (a second registration fails harmlessly).
 ATOM RegisterClass(const WNDCLASS* wc);
-BOOL UnregisterClass(const char* class_name, HINSTANCE hInstance);
 
 // Creates a window; WM_CREATE runs inside the call with a CREATESTRUCT whose lpCreateParams is
 // lpParam. A window procedure that returns -1 from WM_CREATE fails the creation (result 0).
@@ -302,8 +302,6 @@ BOOL BringWindowToTop(HWND hWnd);
 HWND SetActiveWindow(HWND hWnd);
 HWND GetActiveWindow();
 HWND SetFocus(HWND hWnd);
-HWND GetFocus();
-BOOL SetWindowText(HWND hWnd, const char* text);
 int GetWindowText(HWND hWnd, char* text, int nMaxCount);
 HWND SetCapture(HWND hWnd);
 void ReleaseCapture();
@@ -315,7 +313,6 @@ void ClientToScreen(HWND hWnd, POINT* pt);
 int16_t GetKeyState(int nVirtKey);
 
 void InvalidateRect(HWND hWnd, const RECT* rect, BOOL bErase);
-void ValidateRect(HWND hWnd, const RECT* rect);
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
@@ -356,7 +353,6 @@ constexpr UINT MB_ICONINFORMATION = 0x0040;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 int MessageBox(HWND hWndOwner, const char* text, const char* caption, UINT type);
-void MessageBeep(UINT type);
 
 // ---------------------------------------------------------------------------------------------
 // Dialogs from templates built into the program (RT_DIALOG). DialogBox runs a modal loop (timers
@@ -365,6 +361,14 @@ void MessageBeep(UINT type);
 int DialogBox(HINSTANCE hInstance, const char* lpTemplate, HWND hWndOwner, DLGPROC lpDialogFunc);
 BOOL EndDialog(HWND hDlg, int nResult);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+
+// Files dropped on a window (the desktop's drag and drop) arrive as WM_DROPFILES with an HDROP.
+// DragQueryFile with iFile 0xFFFF gives the number of files; otherwise it copies file iFile's
+// path (cut to cch - 1 characters, always terminated; null lpszFile: its length) and returns
+// its length. DragFinish frees the handle.
+using HDROP = HANDLE;
+UINT DragQueryFile(HDROP hDrop, UINT iFile, char* lpszFile, UINT cch);
+void DragFinish(HDROP hDrop);
 
 // The file chooser (a real desktop chooser in the program). Timers keep running while it is open.
 struct OPENFILENAME {
@@ -463,7 +467,6 @@ UINT RealizePalette(HDC hDC);
 
 constexpr int PS_SOLID = 0;
 HPEN CreatePen(int fnPenStyle, int nWidth, COLORREF crColor);
-HBRUSH CreateSolidBrush(COLORREF crColor);
 HGDIOBJ GetStockObject(int fnObject);
 HGDIOBJ SelectObject(HDC hDC, HGDIOBJ hgdiobj);  // returns the object it replaced
 BOOL DeleteObject(HGDIOBJ hObject);
@@ -475,7 +478,6 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 COLORREF SetBkColor(HDC hDC, COLORREF crColor);
 COLORREF SetTextColor(HDC hDC, COLORREF crColor);
-int SetBkMode(HDC hDC, int iBkMode);
 // Text in the default font (DejaVu Sans standing in for the system font); in OPAQUE mode (the
 // default) its cell is filled with the background colour first.
 BOOL TextOut(HDC hDC, int nXStart, int nYStart, const char* lpString, int cbString);

@@ -22,11 +22,11 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer (the soaks included); the
-# desktop tests ran above on the plain build.
+# The same tests under AddressSanitizer (leak detection on) and UndefinedBehaviorSanitizer (the
+# soaks included); the desktop tests ran above on the plain build.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNET_SANITIZE=ON -DVORNET_BENCH=OFF
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" --timeout 900 -E '^desktop_')
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" --timeout 900 -E '^desktop_')
 
 # The GUI soak: the sanitizer build under an X server of its own, a fixed-seed random hand of keys,
 # clicks, drags and box answers over the demo disc, a broken disc and a file (about a minute).

@@ -1,40 +1,50 @@
 #!/usr/bin/env python3
-"""Whole-process playback cost of vornet beside ffplay and mpv, printed as ratios.
+"""What playing costs: vornet beside ffplay, VLC and mpv, and beside decoding alone.
 
-Plays one Video CD stream (made here with ffmpeg: NTSC Video CD, a moving test picture and a
-tone, 60 s by default) to its end with picture and sound, each player in turn, under Xvfb:
+Makes two streams with ffmpeg (a moving test picture and a tone): 60 s of NTSC Video CD
+(352x240 MPEG-1) and 120 s of NTSC Super Video CD (480x480 MPEG-2), and plays each to its end
+with picture and sound, one player after the other, in one run under one Xvfb without a window
+manager:
 
-  ffplay   SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0, -threads 1 (the reference)
-  mpv      --vo=x11 (its plain X11 output; its default GPU output goes through software GL
-           under Xvfb), --ao=null
   vornet   the program as a user starts it: `vornet FILE`
+  ffplay   lean: SDL's software renderer, one decoding thread, one filter thread
+           (-threads 1 -filter_threads 1)
+  vlc      its plain X11 output (--vout=xcb_x11), run as an ordinary user (VLC refuses root)
+  mpv      its plain X11 output (--vo=x11)
+  decode   decoding alone: ffmpeg -threads 1 -i S -f null -
+  dec+rgb  decoding and one conversion to 32-bit RGB, as a player must do at least
 
-Sound goes to SDL's dummy driver (ffplay, vornet) and mpv's null output: the stream is decoded,
-mixed and paced as for a sound card; no sound card is needed.
+Sound goes to null outputs (SDL's dummy driver, VLC's adummy, mpv's null): decoded, mixed and
+paced as for a sound card, without one.
 
-Figures: CPU seconds (user + system, all threads) to play the stream to its end, peak resident
-memory (VmHWM), and for vornet and mpv the time from "play" to the first picture and from a
-seek to the new picture (vornet: its MPEG driver's VORNET_MPEG_TIMING log; mpv: its IPC
-events). ffplay has no control channel, so its latencies are not measured.
+Figures, from the kernel's accounting of each whole process (wait4): CPU seconds per minute of
+video (user + system, every thread), peak resident memory, context switches (voluntary and
+involuntary). Then the ratios of vornet to each peer and to the two decoding limits; vornet's
+time from "play" and from a seek to the picture (its MPEG driver's VORNET_MPEG_TIMING log);
+what vornet's resident memory is made of; and the idle cases: a paused picture, a stopped
+file, a still menu waiting for a selection, as CPU over 20 s.
 
-    playback_bench.py [--vornet PATH] [--seconds 60] [--work DIR]
+    playback_bench.py [--vornet PATH] [--work DIR] [--repeat N] [--only NAMES]
 
-Not part of the test run. Needs ffmpeg, ffplay, mpv, Xvfb and xdotool.
+Not part of the test run. Needs ffmpeg, ffplay, Xvfb and xdotool; VLC (vlc-bin,
+vlc-plugin-base, vlc-plugin-video-output), mpv and setpriv where they are to be compared.
+Other work on the machine shows in the figures: compare the players of one run.
 """
 
 import argparse
 import glob
-import json
 import os
+import pwd
 import shutil
 import signal
-import socket
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
 CLK_TCK = os.sysconf('SC_CLK_TCK')
+IDLE_SECONDS = 20
 
 
 def find_vornet():
@@ -44,19 +54,21 @@ def find_vornet():
     return found[-1] if found else None
 
 
-def make_clip(path, seconds):
+def make_stream(path, kind, seconds):
     if os.path.exists(path):
         return
+    size, target = ('352x240', 'ntsc-vcd') if kind == 'vcd' else ('480x480', 'ntsc-svcd')
     subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-y',
-                    '-f', 'lavfi', '-i', 'testsrc2=size=352x240:rate=30000/1001:duration=%d' % seconds,
+                    '-f', 'lavfi', '-i', 'testsrc2=size=%s:rate=30000/1001:duration=%d' % (size, seconds),
                     '-f', 'lavfi', '-i', 'sine=frequency=1000:sample_rate=44100:duration=%d' % seconds,
-                    '-ac', '2', '-target', 'ntsc-vcd', path], check=True)
+                    '-ac', '2', '-target', target, path + '.part.mpg'], check=True)
+    os.rename(path + '.part.mpg', path)
 
 
 def start_xvfb():
-    for n in range(90, 120):
+    for n in range(90, 130):
         if not os.path.exists('/tmp/.X11-unix/X%d' % n) and not os.path.exists('/tmp/.X%d-lock' % n):
-            proc = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+            proc = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-ac'],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             for _ in range(50):
                 if os.path.exists('/tmp/.X11-unix/X%d' % n):
@@ -64,50 +76,6 @@ def start_xvfb():
                 time.sleep(0.1)
             proc.kill()
     raise SystemExit('bench: no Xvfb display could be started')
-
-
-class Sample:
-    """CPU seconds and peak memory of a running process, read from /proc."""
-
-    def __init__(self, pid):
-        self.pid = pid
-        self.cpu = 0.0
-        self.peak_kb = 0
-
-    def poll(self):
-        try:
-            with open('/proc/%d/stat' % self.pid) as f:
-                fields = f.read().rsplit(')', 1)[1].split()
-            self.cpu = (int(fields[11]) + int(fields[12])) / CLK_TCK
-            with open('/proc/%d/status' % self.pid) as f:
-                for line in f:
-                    if line.startswith('VmHWM:'):
-                        self.peak_kb = int(line.split()[1])
-            return True
-        except (FileNotFoundError, ProcessLookupError, IndexError):
-            return False
-
-
-def run_until(cmd, env, done, timeout):
-    """Runs a player until done() says the play ended (or it exits); returns CPU s, peak KB, s."""
-    t0 = time.monotonic()
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    s = Sample(proc.pid)
-    while proc.poll() is None and time.monotonic() - t0 < timeout:
-        s.poll()
-        if done():
-            break
-        time.sleep(0.1)
-    s.poll()
-    wall = time.monotonic() - t0
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-    return s.cpu, s.peak_kb, wall
 
 
 def base_env(display):
@@ -118,217 +86,384 @@ def base_env(display):
     return env
 
 
-def bench_ffplay(clip, seconds, display):
-    env = base_env(display)
-    env['SDL_RENDER_DRIVER'] = 'software'
-    env['SDL_FRAMEBUFFER_ACCELERATION'] = '0'
-    cmd = ['ffplay', '-hide_banner', '-loglevel', 'quiet', '-nostats', '-autoexit', '-threads', '1', clip]
-    cpu, peak, wall = run_until(cmd, env, lambda: False, seconds + 30)
-    return {'cpu': cpu, 'peak_kb': peak, 'wall': wall}
+def proc_cpu(pid):
+    with open('/proc/%d/stat' % pid) as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK
 
 
-class MpvIpc:
-    def __init__(self, path):
-        self.path = path
-        self.sock = None
-        self.buf = b''
-
-    def connect(self, timeout=10):
-        t0 = time.monotonic()
-        while time.monotonic() - t0 < timeout:
-            try:
-                self.sock = socket.socket(socket.AF_UNIX)
-                self.sock.connect(self.path)
-                self.sock.setblocking(False)
-                return True
-            except OSError:
-                time.sleep(0.005)
-        return False
-
-    def send(self, command):
-        self.sock.sendall((json.dumps({'command': command}) + '\n').encode())
-
-    def events(self):
+def proc_switches(pid):
+    total = 0
+    for status in glob.glob('/proc/%d/task/*/status' % pid):
         try:
-            self.buf += self.sock.recv(65536)
-        except (BlockingIOError, OSError):
+            with open(status) as f:
+                for line in f:
+                    if 'ctxt_switches' in line:
+                        total += int(line.split()[1])
+        except (FileNotFoundError, ProcessLookupError):
             pass
-        out = []
-        while b'\n' in self.buf:
-            line, self.buf = self.buf.split(b'\n', 1)
-            try:
-                out.append(json.loads(line))
-            except ValueError:
-                pass
-        return out
-
-    def wait_event(self, name, timeout):
-        t0 = time.monotonic()
-        while time.monotonic() - t0 < timeout:
-            for e in self.events():
-                if e.get('event') == name:
-                    return time.monotonic()
-            time.sleep(0.001)
-        return None
+    return total
 
 
-def mpv_cmd(clip, ipc):
-    return ['mpv', '--no-config', '--really-quiet', '--vo=x11', '--ao=null', '--hwdec=no',
-            '--input-ipc-server=' + ipc, clip]
+def run_to_end(cmd, env, done=None, timeout=600, preexec=None):
+    """Runs a process to its end (or until done() says so, then SIGTERM) and reaps it itself:
+    the kernel's totals for the whole process, every thread included."""
+    t0 = time.monotonic()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            if preexec:
+                preexec()
+            devnull = os.open(os.devnull, os.O_RDWR)
+            for fd in (0, 1, 2):
+                os.dup2(devnull, fd)
+            os.execvpe(cmd[0], cmd, env)
+        finally:
+            os._exit(127)
+    ru = None
+    terminated = False
+    while True:
+        got, status, r = os.wait4(pid, os.WNOHANG)
+        if got:
+            ru = r
+            break
+        elapsed = time.monotonic() - t0
+        if not terminated and ((done and done()) or elapsed > timeout):
+            os.kill(pid, signal.SIGTERM)
+            terminated = True
+            t_term = time.monotonic()
+        if terminated and time.monotonic() - t_term > 5:
+            os.kill(pid, signal.SIGKILL)
+        time.sleep(0.05)
+    wall = time.monotonic() - t0
+    if not os.WIFEXITED(status) and not terminated:
+        print('bench: %s ended by a signal' % cmd[0], file=sys.stderr)
+    return {'cpu': ru.ru_utime + ru.ru_stime, 'peak_kb': ru.ru_maxrss, 'switches': ru.ru_nvcsw + ru.ru_nivcsw,
+            'wall': wall}
 
 
-def bench_mpv(clip, seconds, display, work):
-    env = base_env(display)
-    ipc = os.path.join(work, 'mpv.sock')
-    # The whole play, for CPU and memory.
-    cpu, peak, wall = run_until(mpv_cmd(clip, ipc), env, lambda: False, seconds + 30)
-    result = {'cpu': cpu, 'peak_kb': peak, 'wall': wall}
-    # Latencies: paused start, then play and seek through the IPC.
-    if os.path.exists(ipc):
-        os.unlink(ipc)
-    proc = subprocess.Popen(mpv_cmd(clip, ipc)[:-1] + ['--pause', clip], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        m = MpvIpc(ipc)
-        if m.connect():
-            m.wait_event('playback-restart', 10)
-            time.sleep(1)
-            # The first new picture: the playing position moves on from where it was paused.
-            m.send(['observe_property', 1, 'time-pos'])
-            time.sleep(0.2)
-            m.events()
-            t = time.monotonic()
-            m.send(['set_property', 'pause', False])
-            first = None
-            while time.monotonic() - t < 5 and first is None:
-                for e in m.events():
-                    if e.get('event') == 'property-change' and e.get('name') == 'time-pos':
-                        first = time.monotonic()
-                        break
-                time.sleep(0.001)
-            if first:
-                result['play_ms'] = (first - t) * 1000
-            time.sleep(2)
-            t = time.monotonic()
-            m.send(['seek', 20, 'absolute', 'exact'])
-            done = m.wait_event('playback-restart', 5)
-            if done:
-                result['seek_ms'] = (done - t) * 1000
-    finally:
-        proc.kill()
-        proc.wait()
-    return result
+# --- the players -----------------------------------------------------------------------------
 
-
-def find_window(display, name):
-    env = base_env(display)
-    r = subprocess.run(['xdotool', 'search', '--name', name], env=env, capture_output=True, text=True)
-    ids = r.stdout.split()
-    return ids[0] if ids else None
-
-
-def bench_vornet(vornet, clip, seconds, display, work):
+def vornet_env(display, work):
     env = base_env(display)
     windir = os.path.join(work, 'windir')
     shutil.rmtree(windir, ignore_errors=True)
     os.makedirs(windir)
     env['VORNET_WINDIR'] = windir
-    trace = os.path.join(work, 'vornet.trace')
-    timing = os.path.join(work, 'vornet.timing')
-    for p in (trace, timing):
-        if os.path.exists(p):
-            os.unlink(p)
-    env['VORNET_TRACE'] = trace
-    env['VORNET_MPEG_TIMING'] = timing
+    env['VORNET_TRACE'] = os.path.join(work, 'vornet.trace')
+    env['VORNET_MPEG_TIMING'] = os.path.join(work, 'vornet.timing')
+    for key in ('VORNET_TRACE', 'VORNET_MPEG_TIMING'):
+        if os.path.exists(env[key]):
+            os.unlink(env[key])
+    return env
 
-    def ended():
-        try:
-            with open(trace, errors='replace') as f:
-                return 'MCI_NOTIFY_SUCCESSFUL' in f.read()
-        except FileNotFoundError:
-            return False
 
-    # The start-up picture stays about two seconds before the file plays.
-    cpu, peak, wall = run_until([vornet, clip], env, ended, seconds + 40)
-    result = {'cpu': cpu, 'peak_kb': peak, 'wall': wall}
+def trace_has(env, text):
     try:
-        with open(timing) as f:
+        with open(env['VORNET_TRACE'], errors='replace') as f:
+            return text in f.read()
+    except FileNotFoundError:
+        return False
+
+
+def play_vornet(ctx, clip, seconds):
+    env = vornet_env(ctx.display, ctx.work)
+    r = run_to_end([ctx.vornet, clip], env, lambda: trace_has(env, 'MCI_NOTIFY_SUCCESSFUL'), seconds + 40)
+    try:
+        with open(env['VORNET_MPEG_TIMING']) as f:
             for line in f:
                 what, ms = line.split()
-                if what == 'play' and 'play_ms' not in result:
-                    result['play_ms'] = float(ms)
+                if what == 'play' and 'play_ms' not in r:
+                    r['play_ms'] = float(ms)
     except FileNotFoundError:
         pass
+    return r
 
-    # A seek while playing: the FF key (F) goes a minute on, to the end of this stream (a seek
-    # far into the file: the keyframe before it is found and decoded up to the target).
-    os.unlink(timing)
-    proc = subprocess.Popen([vornet, clip], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+def play_ffplay(ctx, clip, seconds):
+    env = base_env(ctx.display)
+    env['SDL_RENDER_DRIVER'] = 'software'
+    env['SDL_FRAMEBUFFER_ACCELERATION'] = '0'
+    cmd = ['ffplay', '-hide_banner', '-loglevel', 'quiet', '-nostats', '-autoexit', '-threads', '1',
+           '-filter_threads', '1', clip]
+    return run_to_end(cmd, env, None, seconds + 30)
+
+
+def vlc_user():
+    for name in ('nobody',):
+        try:
+            return pwd.getpwnam(name)
+        except KeyError:
+            pass
+    return None
+
+
+def play_vlc(ctx, clip, seconds):
+    env = base_env(ctx.display)
+    cmd = ['vlc', '--intf', 'dummy', '--vout', 'xcb_x11', '--aout', 'adummy', '--no-video-title-show',
+           '--play-and-exit', '--no-osd', '--avcodec-hw=none', '--no-dbus', clip]
+    if os.geteuid() == 0:
+        user = ctx.vlc_user
+        home = os.path.join(ctx.work, 'vlc-home')
+        os.makedirs(home, exist_ok=True)
+        os.chown(home, user.pw_uid, user.pw_gid)
+        os.chmod(ctx.work, 0o755)
+        env['HOME'] = home
+        env['XDG_CONFIG_HOME'] = os.path.join(home, '.config')
+        env['XDG_CACHE_HOME'] = os.path.join(home, '.cache')
+        env['XDG_RUNTIME_DIR'] = home
+        cmd = ['setpriv', '--reuid=%d' % user.pw_uid, '--regid=%d' % user.pw_gid, '--clear-groups'] + cmd
+    return run_to_end(cmd, env, None, seconds + 30)
+
+
+def play_mpv(ctx, clip, seconds):
+    env = base_env(ctx.display)
+    cmd = ['mpv', '--no-config', '--really-quiet', '--vo=x11', '--ao=null', '--hwdec=no', clip]
+    return run_to_end(cmd, env, None, seconds + 30)
+
+
+def run_decode(ctx, clip, seconds):
+    env = base_env(ctx.display)
+    cmd = ['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-threads', '1', '-filter_threads', '1',
+           '-i', clip, '-f', 'null', '-']
+    return run_to_end(cmd, env, None, seconds + 30)
+
+
+def run_decode_rgb(ctx, clip, seconds):
+    env = base_env(ctx.display)
+    cmd = ['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-threads', '1', '-filter_threads', '1',
+           '-i', clip, '-pix_fmt', 'bgr0', '-f', 'null', '-']
+    return run_to_end(cmd, env, None, seconds + 30)
+
+
+PLAYERS = [('vornet', play_vornet), ('ffplay', play_ffplay), ('vlc', play_vlc), ('mpv', play_mpv),
+           ('decode', run_decode), ('dec+rgb', run_decode_rgb)]
+
+
+# --- vornet alone: latencies, idle, memory ---------------------------------------------------
+
+def find_window(display, name):
+    r = subprocess.run(['xdotool', 'search', '--name', name], env=base_env(display), capture_output=True, text=True)
+    ids = r.stdout.split()
+    return ids[0] if ids else None
+
+
+def press(display, window, key):
+    env = base_env(display)
+    subprocess.run(['xdotool', 'windowactivate', '--sync', window], env=env, capture_output=True)
+    subprocess.run(['xdotool', 'key', '--window', window, key], env=env, capture_output=True)
+
+
+def idle_cost(ctx, args, key, settle):
+    """CPU and switches of vornet over IDLE_SECONDS after `key` (None: none) and `settle` s."""
+    env = vornet_env(ctx.display, ctx.work)
+    proc = subprocess.Popen([ctx.vornet] + args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(settle)
+        if key:
+            panel = find_window(ctx.display, 'Vornet')
+            if not panel:
+                return None
+            press(ctx.display, panel, key)
+            time.sleep(2)
+        cpu0, sw0, t0 = proc_cpu(proc.pid), proc_switches(proc.pid), time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        cpu1, sw1, t1 = proc_cpu(proc.pid), proc_switches(proc.pid), time.monotonic()
+        return {'core_pct': (cpu1 - cpu0) / (t1 - t0) * 100, 'switches_s': (sw1 - sw0) / (t1 - t0)}
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def seek_latency(ctx, clip):
+    env = vornet_env(ctx.display, ctx.work)
+    proc = subprocess.Popen([ctx.vornet, clip], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         time.sleep(8)
-        panel = find_window(display, 'Vornet')
+        panel = find_window(ctx.display, 'Vornet')
         if panel:
-            subprocess.run(['xdotool', 'windowactivate', '--sync', panel], env=env, capture_output=True)
-            subprocess.run(['xdotool', 'key', '--window', panel, 'f'], env=env, capture_output=True)
+            press(ctx.display, panel, 'f')  # a minute on: the keyframe before it is found and decoded to it
             time.sleep(1)
-        with open(timing) as f:
+        with open(env['VORNET_MPEG_TIMING']) as f:
             for line in f:
                 what, ms = line.split()
                 if what == 'seek':
-                    result['seek_ms'] = float(ms)
+                    return float(ms)
     except FileNotFoundError:
         pass
     finally:
         proc.kill()
         proc.wait()
-    return result
+    return None
+
+
+def make_still_menu(work):
+    """The demo disc with its menu waiting for a selection for ever (a still menu): made here
+    from the fixture description, with tools/mkvcd."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    cue = os.path.join(work, 'still.cue')
+    if os.path.exists(cue):
+        return cue
+    with open(os.path.join(root, 'tests', 'fixtures', 'discs', 'demo.xml')) as f:
+        xml = f.read()
+    xml = xml.replace('<fixture name="demo"', '<fixture name="still"', 1)
+    xml = xml.replace('<wait>5</wait>', '<wait>-1</wait>', 1)
+    xml = xml.replace('<loop jump-timing="immediate">3</loop>', '<loop jump-timing="immediate">1</loop>', 1)
+    src = os.path.join(work, 'still.xml')
+    with open(src, 'w') as f:
+        f.write(xml)
+    r = subprocess.run([sys.executable, os.path.join(root, 'tools', 'mkvcd', 'mkvcd.py'), '--out', work, src],
+                       capture_output=True, text=True)
+    if r.returncode != 0 or not os.path.exists(cue):
+        print('bench: the still menu disc could not be made: %s' % r.stderr.strip()[-300:], file=sys.stderr)
+        return None
+    return cue
+
+
+def memory_makeup(ctx, clip):
+    """What vornet's resident memory is made of, 10 s into a play."""
+    env = vornet_env(ctx.display, ctx.work)
+    proc = subprocess.Popen([ctx.vornet, clip], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(10)
+        libs = anon = other = 0
+        name = ''
+        with open('/proc/%d/smaps' % proc.pid) as f:
+            for line in f:
+                head = line.split()
+                if head and '-' in head[0] and ':' not in head[0]:
+                    name = head[5] if len(head) > 5 else ''
+                elif line.startswith('Rss:'):
+                    kb = int(head[1])
+                    if name.startswith('/') and '.so' in name:
+                        libs += kb
+                    elif name == '' or name.startswith('[heap]') or name.startswith('[stack'):
+                        anon += kb
+                    else:
+                        other += kb
+        return {'libs_kb': libs, 'anon_kb': anon, 'other_kb': other}
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+# --- output ------------------------------------------------------------------------------------
+
+class Ctx:
+    pass
+
+
+def median_of(runs):
+    out = {}
+    for key in runs[0]:
+        vals = [r[key] for r in runs if r.get(key) is not None]
+        out[key] = statistics.median(vals) if vals else None
+    return out
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     ap.add_argument('--vornet', default=find_vornet())
-    ap.add_argument('--seconds', type=int, default=60)
     ap.add_argument('--work', default=os.path.join(tempfile.gettempdir(), 'vornet-playback-bench'))
+    ap.add_argument('--repeat', type=int, default=1, help='runs of each player; the median is shown')
+    ap.add_argument('--only', default='', help='comma-separated players (default: all)')
+    ap.add_argument('--vcd-seconds', type=int, default=60)
+    ap.add_argument('--svcd-seconds', type=int, default=120)
     args = ap.parse_args()
     if not args.vornet or not os.path.exists(args.vornet):
         raise SystemExit('bench: vornet not found (build it, or give --vornet)')
-    for tool in ('ffmpeg', 'ffplay', 'mpv', 'Xvfb', 'xdotool'):
+    for tool in ('ffmpeg', 'Xvfb', 'xdotool'):
         if not shutil.which(tool):
             raise SystemExit('bench: %s is missing' % tool)
     os.makedirs(args.work, exist_ok=True)
-    clip = os.path.join(args.work, 'vcd_%ds.mpg' % args.seconds)
-    make_clip(clip, args.seconds)
+    ctx = Ctx()
+    ctx.vornet = os.path.abspath(args.vornet)
+    ctx.work = args.work
+    ctx.vlc_user = vlc_user()
+    wanted = [p for p in args.only.split(',') if p]
+    players = []
+    for name, fn in PLAYERS:
+        if wanted and name not in wanted:
+            continue
+        tool = {'ffplay': 'ffplay', 'vlc': 'vlc', 'mpv': 'mpv'}.get(name)
+        if tool and not shutil.which(tool):
+            print('bench: %s is not installed; left out' % tool, file=sys.stderr)
+            continue
+        if name == 'vlc' and os.geteuid() == 0 and (not ctx.vlc_user or not shutil.which('setpriv')):
+            print('bench: no ordinary user or no setpriv to run VLC with; left out', file=sys.stderr)
+            continue
+        players.append((name, fn))
+    streams = [('VCD', 'vcd', args.vcd_seconds), ('SVCD', 'svcd', args.svcd_seconds)]
+    clips = {}
+    for label, kind, seconds in streams:
+        clips[label] = os.path.join(args.work, '%s_%ds.mpg' % (kind, seconds))
+        make_stream(clips[label], kind, seconds)
 
     xvfb, display = start_xvfb()
+    ctx.display = display
+    results = {}
+    extra = {}
     try:
-        results = {
-            'ffplay': bench_ffplay(clip, args.seconds, display),
-            'mpv': bench_mpv(clip, args.seconds, display, args.work),
-            'vornet': bench_vornet(args.vornet, clip, args.seconds, display, args.work),
-        }
+        for label, kind, seconds in streams:
+            for name, fn in players:
+                runs = [fn(ctx, clips[label], seconds) for _ in range(max(1, args.repeat))]
+                results[(label, name)] = median_of(runs)
+        if not wanted or 'vornet' in wanted:
+            extra['seek_ms'] = seek_latency(ctx, clips['VCD'])
+            extra['memory'] = memory_makeup(ctx, clips['VCD'])
+            extra['paused'] = idle_cost(ctx, [clips['VCD']], 'space', 6)
+            extra['stopped'] = idle_cost(ctx, [clips['VCD']], 's', 6)
+            still = make_still_menu(ctx.work)
+            extra['still menu'] = idle_cost(ctx, [still], None, 10) if still else None
     finally:
         xvfb.terminate()
         xvfb.wait()
 
-    def fmt(v, unit):
-        return '%8.2f %s' % (v, unit) if v is not None else '%8s %s' % ('n/a', unit)
-
-    print('Playing %d s of NTSC Video CD (352x240, 29.97 frames/s, MPEG-1 Layer II) under Xvfb' % args.seconds)
-    print('%-8s %12s %12s %12s %12s %10s' % ('', 'CPU', 'peak RSS', 'play->pic', 'seek->pic', 'wall'))
-    for name in ('ffplay', 'mpv', 'vornet'):
-        r = results[name]
-        print('%-8s %s %s %s %s %8.1f s' % (name, fmt(r['cpu'], 's'), fmt(r['peak_kb'] / 1024, 'MB'),
-                                            fmt(r.get('play_ms'), 'ms'), fmt(r.get('seek_ms'), 'ms'), r['wall']))
-    v, f, m = results['vornet'], results['ffplay'], results['mpv']
-    print()
-    print('vornet / ffplay CPU      %.2f  (target: at most 1)' % (v['cpu'] / f['cpu'] if f['cpu'] else float('nan')))
-    print('vornet / mpv    CPU      %.2f' % (v['cpu'] / m['cpu'] if m['cpu'] else float('nan')))
-    print('vornet / mpv    peak RSS %.2f  (target: under 1)' % (v['peak_kb'] / m['peak_kb'] if m['peak_kb'] else float('nan')))
-    print('vornet / ffplay peak RSS %.2f' % (v['peak_kb'] / f['peak_kb'] if f['peak_kb'] else float('nan')))
-    for key, label in (('play_ms', 'play -> first picture'), ('seek_ms', 'seek -> new picture ')):
-        if v.get(key) is not None:
-            extra = ' (mpv %.0f ms)' % m[key] if m.get(key) is not None else ''
-            print('vornet %s %.0f ms (target: under 100)%s' % (label, v[key], extra))
+    print('One run under Xvfb (no window manager), sound to null outputs; %s; load average at the end %.1f'
+          % ('median of %d' % args.repeat if args.repeat > 1 else 'one play each', os.getloadavg()[0]))
+    for label, kind, seconds in streams:
+        print()
+        print('%s stream, %d s (%s):' % (label, seconds, '352x240 MPEG-1' if kind == 'vcd' else '480x480 MPEG-2'))
+        print('  %-8s %12s %12s %12s %12s' % ('', 'CPU s/min', 'peak RSS', 'switches', 'wall'))
+        for name, _ in players:
+            r = results.get((label, name))
+            if not r:
+                continue
+            per_min = r['cpu'] / (seconds / 60.0)
+            print('  %-8s %12.2f %9.1f MiB %12d %10.1f s' % (name, per_min, r['peak_kb'] / 1024.0, r['switches'],
+                                                           r['wall']))
+        v = results.get((label, 'vornet'))
+        if v:
+            for name, _ in players:
+                r = results.get((label, name))
+                if name == 'vornet' or not r or not r['cpu']:
+                    continue
+                line = '  vornet / %-8s CPU %5.2f' % (name, v['cpu'] / r['cpu'])
+                if name not in ('decode', 'dec+rgb'):
+                    line += '   peak RSS %5.2f' % (v['peak_kb'] / r['peak_kb'])
+                print(line)
+            if v.get('play_ms') is not None:
+                print('  vornet play -> first picture %.0f ms' % v['play_ms'])
+    if extra:
+        print()
+        if extra.get('seek_ms') is not None:
+            print('vornet seek -> new picture %.0f ms (VCD)' % extra['seek_ms'])
+        m = extra.get('memory')
+        if m:
+            print('vornet resident memory 10 s into the VCD play: shared libraries %.1f MiB, private anonymous '
+                  '(heap, stacks, buffers) %.1f MiB, other mappings %.1f MiB'
+                  % (m['libs_kb'] / 1024.0, m['anon_kb'] / 1024.0, m['other_kb'] / 1024.0))
+        print('vornet idle, over %d s:' % IDLE_SECONDS)
+        for case in ('paused', 'stopped', 'still menu'):
+            r = extra.get(case)
+            if r:
+                print('  %-10s %5.2f %% of a core, %6.1f switches/s' % (case, r['core_pct'], r['switches_s']))
+            else:
+                print('  %-10s not measured' % case)
     return 0
 
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/cdrom/drive.h"
 #include "platform/cdrom/sources.h"
@@ -12,6 +13,8 @@ namespace {
 struct Table {
     std::mutex mutex;
     std::array<std::shared_ptr<Drive>, kDriveCount> slots;
+    int preferred = -1;
+    std::vector<std::string> failures;
 };
 
 Table& table() {
@@ -44,27 +47,6 @@ int device_slot(const Table& t, const std::string& path) {
 }
 
 }  // namespace
-
-const char* cd_status_text(CdStatus status) {
-    switch (status) {
-        case CdStatus::ok: return "ok";
-        case CdStatus::bad_drive: return "no such drive letter";
-        case CdStatus::not_mounted: return "no disc source behind this drive letter";
-        case CdStatus::no_disc: return "no disc in the drive";
-        case CdStatus::bad_track: return "no such track on the disc";
-        case CdStatus::out_of_range: return "sector outside the disc";
-        case CdStatus::read_error: return "the sector cannot be read";
-        case CdStatus::no_raw_sectors: return "the image holds 2048-byte sectors only";
-        case CdStatus::not_found: return "no such file on the disc";
-        case CdStatus::not_a_file: return "the path names a directory";
-        case CdStatus::bad_path: return "not a disc path";
-        case CdStatus::bad_filesystem: return "no readable ISO 9660 file system on the disc";
-        case CdStatus::disc_changed: return "the disc has changed";
-        case CdStatus::tray_error: return "the tray cannot be moved";
-        case CdStatus::bad_argument: return "bad argument";
-    }
-    return "unknown error";
-}
 
 void Drive::forget_disc() {
     ++serial;
@@ -112,10 +94,42 @@ MountResult mount_source(const std::string& path) {
     }
     std::string error;
     auto source = open_source(path, error);
-    if (!source) return MountResult{-1, error};
-    MountResult r = mount_drive_source(std::move(source));
-    if (!r) r.error = path + ": " + r.error;
+    const bool opened = source != nullptr;
+    MountResult r = opened ? mount_drive_source(std::move(source)) : MountResult{-1, error};
+    if (!r) {
+        if (opened) r.error = printable(path) + ": " + r.error;
+        Table& t = table();
+        std::lock_guard lock(t.mutex);
+        if (t.failures.size() < 16) t.failures.push_back(r.error);
+    }
     return r;
+}
+
+void set_preferred_drive(int drive) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    t.preferred = drive >= 0 && drive < kDriveCount ? drive : -1;
+}
+
+int preferred_drive() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    return t.preferred;
+}
+
+std::vector<int> drives_in_search_order() {
+    const int first = preferred_drive();
+    std::vector<int> out;
+    if (first >= 0) out.push_back(first);
+    for (int d = 0; d < kDriveCount; ++d)
+        if (d != first) out.push_back(d);
+    return out;
+}
+
+std::vector<std::string> take_mount_failures() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    return std::exchange(t.failures, {});
 }
 
 MountResult mount_drive_source(std::unique_ptr<DriveSource> source, int drive) {
@@ -144,6 +158,8 @@ void unmount_drive(int drive) {
 
 void unmount_all() {
     for (int d = 0; d < kDriveCount; ++d) unmount_drive(d);
+    set_preferred_drive(-1);
+    take_mount_failures();
 }
 
 bool is_cd_drive(int drive) { return get_drive(drive) != nullptr; }

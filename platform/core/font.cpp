@@ -1,5 +1,7 @@
-// Text rendering with SDL2_ttf. Only this file and the SDL backend see SDL headers.
+// Text rendering with SDL2_ttf. Only this file and the SDL backend see SDL headers; the font
+// file comes from fontconfig (font_lookup.cpp).
 #include "platform/core/font.h"
+#include "platform/core/font_lookup.h"
 
 #include <SDL_ttf.h>
 
@@ -14,10 +16,7 @@ namespace {
 
 constexpr int kDefaultPointSize = 13;  // about the height of the old system font's cell
 
-const char* font_path(bool bold) {
-    return bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-}
+std::string font_path(bool bold) { return find_font_file(bold); }
 
 struct FontCloser {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
@@ -38,10 +37,14 @@ public:
         auto key = std::make_pair(size, bold);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second.get();
-        TTF_Font* f = TTF_OpenFont(font_path(bold), size);
+        const std::string path = font_path(bold);
+        TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
         if (!f && !warned_) {
             warned_ = true;
-            std::fprintf(stderr, "vornet: cannot open %s (install fonts-dejavu-core)\n", font_path(bold));
+            if (path.empty())
+                std::fprintf(stderr, "vornet: fontconfig finds no DejaVu Sans (install fonts-dejavu-core)\n");
+            else
+                std::fprintf(stderr, "vornet: cannot open %s (install fonts-dejavu-core)\n", path.c_str());
         }
         fonts_[key].reset(f);
         return f;

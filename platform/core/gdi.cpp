@@ -282,14 +282,6 @@ COLORREF SetTextColor(HDC hDC, COLORREF c) {
     dc->text = c;
     return old;
 }
-int SetBkMode(HDC hDC, int mode) {
-    plat::DeviceContext* dc = find_dc(hDC);
-    if (!dc) return 0;
-    int old = dc->bk_mode;
-    dc->bk_mode = mode;
-    return old;
-}
-
 BOOL TextOut(HDC hDC, int x, int y, const char* s, int n) {
     plat::DeviceContext* dc = find_dc(hDC);
     if (!dc || !s || n < 0) return FALSE;

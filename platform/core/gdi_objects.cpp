@@ -87,13 +87,6 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
     return plat::add(std::move(o));
 }
 
-HBRUSH CreateSolidBrush(COLORREF colour) {
-    plat::GdiObject o;
-    o.kind = plat::GdiKind::brush;
-    o.colour = colour;
-    return plat::add(std::move(o));
-}
-
 HPALETTE CreatePalette(const LOGPALETTE* lp) {
     if (!lp || lp->palNumEntries == 0) return 0;
     plat::GdiObject o;

@@ -54,12 +54,6 @@ std::string module_path() {
 
 void set_module_path(const std::string& path) { module_override() = path; }
 
-std::string program_directory() {
-    std::string p = module_path();
-    auto slash = p.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
-}
-
 std::string windows_directory() {
     if (const char* d = std::getenv("VORNET_WINDIR"); d && *d) return d;
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/vornet";

@@ -34,7 +34,6 @@ void reset_messages();
 
 // Internal hand-offs between core files.
 win::HWND capture_window();
-win::HWND active_window();
 void window_moved_by_user(win::HWND hwnd, int client_x, int client_y);
 void window_resized_by_user(win::HWND hwnd, int client_w, int client_h);
 void window_show_state_by_user(win::HWND hwnd, ShowState state);

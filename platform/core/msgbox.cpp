@@ -188,6 +188,4 @@ int MessageBox(HWND hWndOwner, const char* text, const char* caption, UINT type)
     return box.done ? box.result : IDOK;
 }
 
-void MessageBeep(UINT) {}
-
 }  // namespace win

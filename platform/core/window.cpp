@@ -193,15 +193,6 @@ void forget_picture_source(PictureSource* source) {
     }
 }
 
-win::HWND window_at(int x, int y) {
-    for (win::HWND h : tables().z) {
-        Window* w = find_window(h);
-        if (!w || w->show == ShowState::hidden || w->show == ShowState::minimized) continue;
-        if (x >= w->rect.left && x < w->rect.right && y >= w->rect.top && y < w->rect.bottom) return h;
-    }
-    return 0;
-}
-
 void reset_windows() {
     auto& t = tables();
     for (auto& [h, w] : t.windows)
@@ -210,8 +201,6 @@ void reset_windows() {
 }
 
 win::HWND capture_window() { return tables().capture; }
-win::HWND active_window() { return tables().active; }
-
 void window_moved_by_user(win::HWND hwnd, int client_x, int client_y) {
     Window* w = find_window(hwnd);
     if (!w || w->show != ShowState::normal) return;
@@ -286,10 +275,6 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     c->wc.lpszClassName = c->name.c_str();
     classes[key] = std::move(c);
     return static_cast<ATOM>(classes.size());
-}
-
-BOOL UnregisterClass(const char* class_name, HINSTANCE) {
-    return tables().classes.erase(plat::lower(class_name)) ? TRUE : FALSE;
 }
 
 HWND CreateWindow(const char* class_name, const char* window_name, DWORD style, int x, int y,
@@ -582,15 +567,6 @@ HWND SetFocus(HWND hWnd) {
     if (find_window(hWnd)) tables().focus = hWnd;
     return old;
 }
-HWND GetFocus() { return tables().focus; }
-
-BOOL SetWindowText(HWND hWnd, const char* text) {
-    plat::Window* w = find_window(hWnd);
-    if (!w) return FALSE;
-    w->title = text ? text : "";
-    plat::notify_backend_changed(*w);
-    return TRUE;
-}
 int GetWindowText(HWND hWnd, char* text, int nMaxCount) {
     plat::Window* w = find_window(hWnd);
     if (!w || !text || nMaxCount <= 0) return 0;
@@ -646,10 +622,6 @@ void InvalidateRect(HWND hWnd, const RECT* rect, BOOL bErase) {
     }
     w->invalid = true;
     if (bErase) w->erase = true;
-}
-
-void ValidateRect(HWND hWnd, const RECT*) {
-    if (plat::Window* w = find_window(hWnd)) w->invalid = false;
 }
 
 int GetSystemMetrics(int nIndex) {

@@ -59,9 +59,6 @@ void bring_picture_to_framebuffer(Window& w);
 void present_dirty_windows();
 void mark_dirty(win::HWND hwnd);
 
-// The window under a screen point, top-most first (0 for none).
-win::HWND window_at(int x, int y);
-
 void reset_windows();
 
 }  // namespace plat

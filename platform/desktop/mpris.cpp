@@ -21,6 +21,7 @@
 #include "platform/core/modal.h"
 #include "platform/desktop/media_keys.h"
 #include "platform/host.h"
+#include "platform/text_safety.h"
 #include "platform/win.h"
 
 #include <gio/gio.h>
@@ -132,12 +133,8 @@ GVariant* metadata(const MediaState& s) {
     return g_variant_builder_end(&b);
 }
 
-// A text from the service thread that may end up in the trace: valid UTF-8 on one line.
-std::string one_line(const char* text) {
-    std::string out;
-    for (const char* p = text ? text : ""; *p; ++p) out += (*p == '\n' || *p == '\r') ? ' ' : *p;
-    return out;
-}
+// A text from the bus for the trace: one line, nothing a terminal would act on.
+std::string one_line(const char* text) { return printable(text ? text : ""); }
 
 }  // namespace
 

@@ -180,6 +180,41 @@ TEST_F(FixtureDiscs, SuperVideoCdMenuAsThePlayerSeesIt) {
     }
 }
 
+// A burned disc whose file system is split over two data tracks: the ISO 9660 tree in a short
+// track 1, the catalogue's files and the MPEG files after it. Files are found wherever their
+// extents lie.
+TEST_F(FixtureDiscs, FilesAcrossDataTracks) {
+    const std::string dir = testing::TempDir() + "vornet-split-tracks";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/split.cue") << "FILE \"" << Fixture("demo.bin") << "\" BINARY\n"
+                                      << "TRACK 01 MODE2/2352\nINDEX 01 00:00:00\n"
+                                      << "TRACK 02 MODE2/2352\nINDEX 01 00:02:10\n";  // LSN 160
+    const plat::MountResult r = plat::mount_source(dir + "/split.cue");
+    ASSERT_TRUE(r) << r.error;
+    ASSERT_EQ(InitDiscAccess(), 1);
+    const int drive = r.drive;
+    plat::TrackInfo t2;
+    ASSERT_EQ(plat::drive_track_info(drive, 2, t2), plat::CdStatus::ok);
+    ASSERT_EQ(t2.start_lsn, 160);
+    char album[17];
+    ASSERT_EQ(FindVCDDrive(static_cast<uint8_t>(drive), album), 1);  // LOT and PSD lie in track 2
+    const std::string letter(1, static_cast<char>('A' + drive));
+    plat::DiscFileInfo psd, segment;
+    ASSERT_EQ(plat::find_disc_file(letter + ":\\VCD\\PSD.VCD", psd), plat::CdStatus::ok);
+    EXPECT_GT(psd.first_lsn, t2.start_lsn);
+    std::uint8_t first = 0;
+    std::size_t got = 0;
+    ASSERT_EQ(plat::read_disc_file(psd, 0, std::span<std::uint8_t>(&first, 1), got), plat::CdStatus::ok);
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(first, 0x18);
+    ASSERT_EQ(plat::find_disc_file(letter + ":\\SEGMENT\\ITEM0001.DAT", segment), plat::CdStatus::ok);
+    EXPECT_TRUE(segment.form2);
+    std::vector<std::uint8_t> raw(plat::kRawSectorBytes);
+    ASSERT_EQ(plat::read_disc_file_raw(segment, 0, 1, raw), plat::CdStatus::ok);
+    EXPECT_EQ(raw[15], 2);
+    EXPECT_TRUE(raw[18] & plat::kSubmodeForm2);
+}
+
 TEST_F(FixtureDiscs, DiscInfoExitCodes) {
     // An audio CD: a disc, but no Video CD.
     const std::string audio = testing::TempDir() + "vornet-audio-cd";

@@ -10,6 +10,7 @@
 
 #include "disc/disc.h"
 #include "disc_test_util.h"
+#include "platform/cdrom/sources.h"
 
 namespace {
 
@@ -73,6 +74,52 @@ INSTANTIATE_TEST_SUITE_P(Discs, ImageForms,
                                          Form{"cdda.cue", "cdda.nrg", 0x10}),
                          [](const testing::TestParamInfo<Form>& i) {
                              std::string n = i.param.image;
+                             for (char& c : n)
+                                 if (c == '/' || c == '.') c = '_';
+                             return n;
+                         });
+
+}  // namespace
+
+namespace {
+
+// libcdio's own cue/bin driver, where it can read the form, sees the same tracks and sectors as
+// our reader.
+class LibcdioReference : public disctest::DiscTest,
+                         public testing::WithParamInterface<std::pair<const char*, plat::LibcdioKind>> {};
+
+TEST_P(LibcdioReference, ReadsTheSameSectors) {
+    const plat::MountResult ours = plat::mount_source(Fixture(GetParam().first));
+    ASSERT_TRUE(ours) << ours.error;
+    std::string error;
+    auto theirs = plat::open_libcdio_source(Fixture(GetParam().first), GetParam().second, nullptr, error);
+    ASSERT_TRUE(theirs) << error;
+    plat::TrackRange a, b;
+    ASSERT_EQ(plat::drive_track_range(ours.drive, a), plat::CdStatus::ok);
+    ASSERT_EQ(theirs->track_range(b), plat::CdStatus::ok);
+    ASSERT_EQ(a.last, b.last);
+    for (int t = a.first; t <= a.last; ++t) {
+        plat::TrackInfo x, y;
+        ASSERT_EQ(plat::drive_track_info(ours.drive, t, x), plat::CdStatus::ok);
+        ASSERT_EQ(theirs->track_info(t, y), plat::CdStatus::ok);
+        EXPECT_EQ(x.start_lsn, y.start_lsn) << "track " << t;
+        EXPECT_EQ(x.control & plat::kControlData, y.control & plat::kControlData) << "track " << t;
+    }
+    int differing = 0;
+    for (std::int32_t lsn = 0; lsn < theirs->end_lsn(); ++lsn) {
+        std::uint8_t x[plat::kRawSectorBytes], y[plat::kRawSectorBytes];
+        ASSERT_EQ(plat::drive_read_raw_sector(ours.drive, lsn, x), plat::CdStatus::ok) << lsn;
+        ASSERT_EQ(theirs->read_raw_sector(lsn, y), plat::CdStatus::ok) << lsn;
+        differing += std::memcmp(x, y, sizeof x) != 0;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, LibcdioReference,
+                         testing::Values(std::make_pair("demo.cue", plat::LibcdioKind::bincue),
+                                         std::make_pair("cdda.cue", plat::LibcdioKind::bincue)),
+                         [](const testing::TestParamInfo<std::pair<const char*, plat::LibcdioKind>>& i) {
+                             std::string n = i.param.first;
                              for (char& c : n)
                                  if (c == '/' || c == '.') c = '_';
                              return n;

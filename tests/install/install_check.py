@@ -151,8 +151,12 @@ def tree():
         check(f"icon {n}x{n} is an RGBA PNG of that size",
               head[:8] == b"\x89PNG\r\n\x1a\n" and (w, h, depth, colour) == (n, n, 8, 6))
 
-    r = run(["bash", "-n", os.path.join(dest, "usr/share/bash-completion/completions/vornet")])
+    completion = os.path.join(dest, "usr/share/bash-completion/completions/vornet")
+    r = run(["bash", "-n", completion])
     check("the completion is valid bash", r.returncode == 0, r.stderr)
+    words = open(completion).read().split("compgen -W '", 1)[-1].split("'", 1)[0].split()
+    for option in help_options(program):
+        check(f"the completion offers {option}", option in words, str(words))
 
 
 def play():

@@ -11,7 +11,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from desktop import Player, need_display  # noqa: E402
+from desktop import Player, need_display, xdotool  # noqa: E402
 
 need_display()
 for tool in ("dbus-run-session", "playerctl", "dbus-send", "ffmpeg"):
@@ -51,6 +51,15 @@ def wait_for(predicate, timeout=5.0):
 def ctl(*args):
     return subprocess.run(["playerctl", "-p", "vornet", *args], capture_output=True, text=True,
                           timeout=10).stdout.strip()
+
+
+def prop(name):
+    """A property of the player interface, as dbus-send prints its value."""
+    r = subprocess.run(["dbus-send", "--session", "--print-reply", f"--dest={NAME}", "/org/mpris/MediaPlayer2",
+                        "org.freedesktop.DBus.Properties.Get", "string:org.mpris.MediaPlayer2.Player",
+                        f"string:{name}"], capture_output=True, text=True, timeout=10)
+    words = r.stdout.split()
+    return words[-1] if words else ""
 
 
 class Session:
@@ -101,6 +110,7 @@ check("status Playing", wait_for(lambda: ctl("status") == "Playing"), ctl("statu
 check("the title is the file's name", ctl("metadata", "xesam:title") == "clip twenty.mpg", ctl("metadata"))
 length = ctl("metadata", "mpris:length")
 check("the length is the file's", length.isdigit() and 19_500_000 <= int(length) <= 20_500_000, length)
+check("a file can seek", prop("CanSeek") == "true", prop("CanSeek"))
 
 follow = subprocess.Popen(["playerctl", "-p", "vornet", "--follow", "status"], stdout=subprocess.PIPE, text=True)
 time.sleep(0.5)
@@ -131,6 +141,14 @@ ctl("volume", "0.5")
 check("the volume goes down with the volume button", s.traced("MCI> setaudio mcidrv left volume to 528 \n"))
 check("the volume reads back", wait_for(lambda: ctl("volume").startswith("0.528")), ctl("volume"))
 
+panel = s.p.window("VCD Vornet")
+video = s.p.window("Video CD Vornet")
+xdotool("windowfocus", "--sync", video, check=False)
+subprocess.run(["dbus-send", "--session", "--type=method_call", "--print-reply", f"--dest={NAME}",
+                "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Raise"], capture_output=True)
+check("Raise brings the panel up with the keyboard",
+      wait_for(lambda: xdotool("getwindowfocus", check=False) == panel, 3), xdotool("getwindowfocus", check=False))
+
 s.set_mark()
 ctl("stop")
 check("Stop stops the device", s.traced("MCI> stop mcidrv \n"))
@@ -154,6 +172,12 @@ links = re.findall(r"PSD\.next_offset= 0X([0-9A-F]+)\n", first)
 title = wait_for(lambda: ctl("metadata", "xesam:title"))
 check("the title is the album and the first list", title.endswith(" list 0"), title)
 if links:
+    previous = re.findall(r"PSD\.previous_offset= 0X([0-9A-F]+)\n", first)
+    check("CanGoNext and CanGoPrevious follow the first list's links",
+          (prop("CanGoNext"), prop("CanGoPrevious")) == ("true" if links[0] != "FFFF" else "false",
+                                                         "true" if previous and previous[0] != "FFFF" else "false"),
+          f"{prop('CanGoNext')} {prop('CanGoPrevious')} for {links[0]} {previous}")
+    check("a disc with its menus does not seek", prop("CanSeek") == "false")
     s.set_mark()
     ctl("next")
     check("Next reads the disc's next list", s.traced("--------AccessPSD\n"))

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/app.h"
@@ -15,6 +16,7 @@
 #include "media/media.h"
 #include "pbc/pbc.h"
 #include "platform/audio_out.h"
+#include "platform/backend.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/cdrom.h"
 #include "platform/core/messages.h"
@@ -175,6 +177,109 @@ TEST_F(FixtureDiscTest, TheMenuOfADiscWithABinPerTrack) {
     Type('3');
     EXPECT_TRUE(RunUntil([&] { return Loaded("MPEGAV\\AVSEQ03.DAT"); }, 1000)) << Current_File;
     EXPECT_TRUE(RunUntil([&] { return PictureShown(); }, 3000));
+}
+
+// Disc images opened from the desktop: chosen in the Open File dialog (its second filter) or
+// dropped on a window, with Ctrl held played whole; one box naming an image that cannot play.
+class OpenImageTest : public FixtureDiscTest {
+protected:
+    void SetUp() override {
+        FixtureDiscTest::SetUp();
+        PBC_Active = 0;
+        InitDiscAccess();
+        plat::headless::clear_boxes();
+    }
+    void TearDown() override {
+        plat::headless::set_key_down(VK_CONTROL, false);
+        FixtureDiscTest::TearDown();
+    }
+    static std::string Fixture(const std::string& name) {
+        const char* dir = std::getenv("VORNET_FIXTURES");
+        return std::string(dir ? dir : "") + "/" + name;
+    }
+    std::string OneBox() {
+        const auto& b = plat::headless::boxes();
+        if (b.size() != 1) return "boxes: " + std::to_string(b.size());
+        return b[0].caption + ": " + b[0].text;
+    }
+};
+
+TEST_F(OpenImageTest, ACueChosenInTheOpenFileDialogPlaysWithItsMenu) {
+    plat::headless::script_file_choice(Fixture("demo_tracks/demo.cue"));
+    RunCommand(BTN_OPEN_FILE, panel);
+    ASSERT_FALSE(plat::headless::file_requests().empty());
+    const auto& filters = plat::headless::file_requests().back().filters;
+    ASSERT_GE(filters.size(), 2u);
+    EXPECT_EQ(filters[0].first, "MPEG Files(*.mpg;*.dat)");
+    EXPECT_EQ(filters[1].second, "*.cue;*.bin;*.img;*.toc;*.nrg;*.iso");
+    letter = 'D';
+    EXPECT_EQ(PBC_Active, 1) << trace();
+    EXPECT_TRUE(Loaded("SEGMENT\\ITEM0001.DAT")) << Current_File;
+    Type('2');
+    EXPECT_TRUE(RunUntil([&] { return Loaded("MPEGAV\\AVSEQ02.DAT"); }, 1000)) << Current_File;
+    EXPECT_TRUE(plat::headless::boxes().empty()) << OneBox();
+}
+
+TEST_F(OpenImageTest, WithCtrlHeldTheImagePlaysWhole) {
+    plat::headless::script_file_choice(Fixture("svcd_menu.cue"));
+    plat::headless::set_key_down(VK_CONTROL, true);
+    RunCommand(BTN_OPEN_FILE, panel);
+    EXPECT_EQ(PBC_Active, 0) << trace();
+    EXPECT_EQ(Disc_Opened, 1) << trace();
+    EXPECT_TRUE(plat::headless::boxes().empty()) << OneBox();
+}
+
+TEST_F(OpenImageTest, AnImageDroppedOnTheVideoWindowOrThePanelOpensAsChosen) {
+    // The chosen image comes first, though another Video CD sits at a lower letter.
+    ASSERT_TRUE(plat::mount_source(Fixture("cdda.cue")));
+    InitDiscAccess();
+    plat::input_drop(panel, Fixture("svcd_menu.cue"));
+    plat::run_pending();
+    letter = 'E';
+    EXPECT_EQ(PBC_Active, 1) << trace();
+    EXPECT_TRUE(Loaded("SEGMENT\\ITEM0001.MPG")) << Current_File;
+    ASSERT_NE(hWND_video, 0);
+    // An MPEG file dropped on the video window is loaded as Open File loads it.
+    plat::input_drop(hWND_video, Fixture("mpeg1_sine.mpg"));
+    plat::run_pending();
+    EXPECT_EQ(PBC_Active, 0);
+    EXPECT_EQ(File_Loaded, 1);
+    EXPECT_EQ(Current_File, Fixture("mpeg1_sine.mpg"));
+    EXPECT_TRUE(plat::headless::boxes().empty()) << OneBox();
+}
+
+TEST_F(OpenImageTest, AnImageThatCannotPlayGetsOneBoxNamingIt) {
+    const std::string dir = testing::TempDir() + "vornet-open-image";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/audio.bin", std::ios::binary) << std::string(2352 * 300, '\0');
+    std::ofstream(dir + "/audio.cue") << "FILE \"audio.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+    std::ofstream(dir + "/gone.cue") << "FILE \"gone.bin\" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\n";
+    const struct {
+        std::string image;
+        std::string box;
+    } cases[] = {
+        {dir + "/audio.cue", "ERROR: " + dir + "/audio.cue: not a Video CD"},
+        {dir + "/gone.cue", "ERROR: " + dir + "/gone.cue: the data file \"gone.bin\" named by the cue sheet is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        plat::headless::clear_boxes();
+        plat::input_drop(panel, c.image);
+        plat::run_pending();
+        EXPECT_EQ(OneBox().rfind(c.box, 0), 0u) << OneBox();
+        EXPECT_EQ(PBC_Active, 0);
+        EXPECT_EQ(Disc_Opened, 0);
+    }
+}
+
+TEST_F(OpenImageTest, VideoCdOnTheCommandLineWithoutADisc) {
+    PlayCommandLineVCD(panel);
+    EXPECT_EQ(OneBox(), "MCI Error: There is no Video CD in the CD-ROM drives.");
+    // A named image that did not mount: its own line.
+    plat::headless::clear_boxes();
+    plat::mount_source(Fixture("nothing-here.cue"));
+    PlayCommandLineVCD(panel);
+    EXPECT_EQ(OneBox(), "ERROR: " + Fixture("nothing-here.cue") + ": no such file or device");
 }
 
 TEST_F(FixtureDiscTest, AnAutoPausePointWaitsAndTheWalkEndsAtTheEndList) {

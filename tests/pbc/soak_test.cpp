@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "app/app.h"
@@ -147,6 +148,34 @@ protected:
         }
     }
 
+    // What must hold between any two events, whatever the lists say: the transport flags agree,
+    // a walk under playback control has its disc's catalogue, leaving it closes every device, the
+    // typed digits are a terminated text of their count, the knob stays on its bar
+    // and the video window is a window or none.
+    void CheckInvariants(int event) {
+        SCOPED_TRACE(testing::Message() << "after event " << event);
+        ASSERT_TRUE(Is_Playing == 0 || Is_Playing == 1);
+        ASSERT_TRUE(Is_Paused == 0 || Is_Paused == 1);
+        ASSERT_FALSE(Is_Playing == 1 && Is_Paused == 1);
+        ASSERT_TRUE(CDDA_Opened == 0 || CDDA_Opened == 1);
+        ASSERT_TRUE(PBC_Active == 0 || PBC_Active == 1);
+        if (PBC_Active == 1) {
+            ASSERT_EQ(VCD_Drive, 'E');
+            ASSERT_NE(PSD_File, 0);
+        } else {
+            // Leaving playback control closed everything: no device stays open behind it.
+            ASSERT_EQ(CDDA_Opened, 0);
+            ASSERT_EQ(Is_Playing, 0);
+        }
+        ASSERT_GE(Number_Key_Count, 0);
+        ASSERT_LE(Number_Key_Count, 255);
+        ASSERT_EQ(std::strlen(Number_Keys), static_cast<std::size_t>(Number_Key_Count));
+        ASSERT_GE(Knob_Offset, 0);
+        ASSERT_LE(Knob_Offset, 152);
+        ASSERT_TRUE(hWND_video == 0 || IsWindow(hWND_video));
+        ASSERT_TRUE(IsWindow(panel));
+    }
+
     void Soak(const std::vector<std::uint8_t>& psd, bool refuse_audio, unsigned seed, int events) {
         std::mt19937 rng(seed);
         if (refuse_audio) mci.on("open cdaudio alias cdda ", "", MCIERR_HARDWARE);
@@ -157,6 +186,8 @@ protected:
             const std::size_t before = mci.log().size();
             Event(rng);
             worst = std::max(worst, mci.log().size() - before);
+            CheckInvariants(i);
+            if (HasFatalFailure()) return;
             if (PBC_Active != 1) Reopen();
             if (mci.log().size() > 100000) mci.clear();
             if (i % 1000 == 0) clear_trace();

@@ -1,10 +1,12 @@
 #include "platform/backends/sdl/sdl_audio.h"
 
+#include "platform/backends/sdl/sample_ring.h"
+
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -33,7 +35,7 @@ public:
             want.freq = kDeviceRate;
             want.format = AUDIO_S16SYS;
             want.channels = kDeviceChannels;
-            want.samples = 1024;
+            want.samples = 2048;  // 46 ms a pull: half the wake-ups of 1024, still well inside the lead
             want.callback = &SharedDevice::pull;
             want.userdata = this;
             device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -86,7 +88,7 @@ public:
 
     bool queue(const std::int16_t* samples, std::size_t frames) override {
         std::lock_guard lock(mutex_);
-        queue_.insert(queue_.end(), samples, samples + frames * kDeviceChannels);
+        queue_.write(samples, frames * kDeviceChannels);
         return true;
     }
 
@@ -129,22 +131,28 @@ public:
     int rate() const override { return kDeviceRate; }
     int channels() const override { return kDeviceChannels; }
 
-    // From the device's callback: adds up to `frames` of this stream into the mix.
-    void mix_into(std::int32_t* mix, std::size_t frames) {
+    // From the device's callback.
+    bool audible() const {
         std::lock_guard lock(mutex_);
-        if (paused_) return;
-        const std::size_t got = std::min(frames * kDeviceChannels, queue_.size());
-        for (std::size_t i = 0; i < got; ++i) mix[i] += queue_[i];
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(got));
+        return !paused_ && queue_.size() > 0;
+    }
+    // Up to `frames` of this stream: copied to `out` (the only stream playing), or added into a
+    // mix. Returns the samples given.
+    std::size_t give(std::int16_t* out, std::int32_t* mix, std::size_t frames) {
+        std::lock_guard lock(mutex_);
+        if (paused_) return 0;
+        const std::size_t want = frames * kDeviceChannels;
+        const std::size_t got = out ? queue_.read(out, want) : queue_.add_into(mix, want);
         // An underrun plays silence and does not move this stream's clock.
         handed_ += got / kDeviceChannels;
         last_chunk_ = got / kDeviceChannels;
         pulled_at_ = SDL_GetPerformanceCounter();
+        return got;
     }
 
 private:
     mutable std::mutex mutex_;
-    std::deque<std::int16_t> queue_;
+    SampleRing queue_;
     std::uint64_t handed_ = 0;
     std::uint64_t last_chunk_ = 0;
     Uint64 pulled_at_ = 0;
@@ -156,8 +164,22 @@ void SharedDevice::pull(void* self, Uint8* stream, int len) {
     auto* d = static_cast<SharedDevice*>(self);
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     const std::size_t samples = static_cast<std::size_t>(len) / sizeof(std::int16_t);
+    const std::size_t frames = samples / kDeviceChannels;
+    SdlAudioStream* only = nullptr;
+    int playing = 0;
+    for (SdlAudioStream* s : d->streams_)
+        if (s->audible()) {
+            only = s;
+            ++playing;
+        }
+    if (playing <= 1) {
+        // One stream (the usual case): its samples go straight to the device.
+        const std::size_t got = only ? only->give(out, nullptr, frames) : 0;
+        std::memset(out + got, 0, (samples - got) * sizeof(std::int16_t));
+        return;
+    }
     d->mix_.assign(samples, 0);
-    for (SdlAudioStream* s : d->streams_) s->mix_into(d->mix_.data(), samples / kDeviceChannels);
+    for (SdlAudioStream* s : d->streams_) s->give(nullptr, d->mix_.data(), frames);
     for (std::size_t i = 0; i < samples; ++i)
         out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(d->mix_[i], -32768, 32767));
 }

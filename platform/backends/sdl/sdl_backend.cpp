@@ -494,6 +494,14 @@ private:
                 }
                 break;
             }
+            case SDL_DROPFILE: {
+                // A file dragged from the desktop onto one of our windows.
+                if (e.drop.file == nullptr) break;
+                const std::string path = e.drop.file;
+                SDL_free(e.drop.file);
+                if (win::HWND h = hwnd_of(e.drop.windowID)) input_drop(h, path);
+                break;
+            }
             case SDL_TEXTINPUT: {
                 win::HWND h = key_target(e.text.windowID);
                 if (!h || key_down(win::VK_CONTROL)) break;

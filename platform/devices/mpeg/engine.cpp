@@ -255,6 +255,7 @@ void Engine::run(std::uint32_t now) {
     enum class Event { none, end, failed, auto_paused } event = Event::none;
     VideoFrame to_show;
     bool have_frame = false;
+    bool feed_worker = false;
     {
         std::lock_guard<std::mutex> lk(s_.mutex);
         while (!s_.frames.empty() && s_.frames.front().serial != s_.serial) s_.frames.pop_front();
@@ -271,6 +272,11 @@ void Engine::run(std::uint32_t now) {
         } else if (preview_due_ && s_.eof) {
             preview_due_ = false;
         }
+        // The worker is woken when it has something worth doing: the queue of pictures is half
+        // empty, the sound at the output runs low, or the play ended.
+        feed_worker = (have_frame && s_.frames.size() <= kRefillFrames) || event != Event::none ||
+                      (s_.stream && static_cast<std::int64_t>(s_.stream->frames_queued()) <
+                                        ms_to_samples(kAudioAheadMs / 2, s_.out_rate));
         if (event == Event::none && playing_) {
             const bool audio_clock = s_.stream && s_.info.has_audio && !audio_ran_dry_;
             if (!audio_clock && !wall_running_ && (!s_.frames.empty() || s_.eof || have_frame)) {
@@ -316,8 +322,9 @@ void Engine::run(std::uint32_t now) {
                 }
             }
         }
+        if (event != Event::none || (have_frame && s_.frames.size() <= kRefillFrames)) feed_worker = true;
     }
-    s_.worker_cv.notify_all();
+    if (feed_worker) s_.worker_cv.notify_all();
     if (have_frame) show_frame(to_show);
     else if (picture_.window_resized()) picture_.repaint();
     switch (event) {

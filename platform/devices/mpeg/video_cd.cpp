@@ -84,8 +84,9 @@ std::optional<VideoCd> read_video_cd(int drive) {
 }
 
 std::optional<VideoCd> find_video_cd() {
-    for (int drive : cd_drives())
-        if (auto disc = read_video_cd(drive)) return disc;
+    for (int drive : drives_in_search_order())
+        if (is_cd_drive(drive))
+            if (auto disc = read_video_cd(drive)) return disc;
     return std::nullopt;
 }
 

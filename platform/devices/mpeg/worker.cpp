@@ -14,7 +14,6 @@ namespace plat::mpeg {
 
 namespace {
 
-constexpr std::size_t kMaxFrames = 6;          // decoded pictures waiting to be shown
 constexpr std::size_t kMaxPacketBytes = 16u << 20;
 constexpr std::int64_t kSeekMarginMs = 1500;   // a keyframe lies within this before a target
 constexpr int kMaxConsecutiveErrors = 50;
