@@ -29,6 +29,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNET_SAN
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp":print_suppressions=0 ctest --output-on-failure -j "$jobs" --timeout 900 -E '^desktop_')
 
+# The GUI soak: the sanitizer build under an X server of its own, a fixed-seed random hand of keys,
+# clicks, drags and box answers over the demo disc, a broken disc and a file (about a minute).
+python3 tests/soak_gui/soak_gui.py build-asan/bin/vornet build-asan/fixtures
+
 # Fuzzers: clang with libFuzzer, ASan and UBSan, each for a bounded time.
 if command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
