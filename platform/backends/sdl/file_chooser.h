@@ -16,4 +16,15 @@ namespace plat {
 std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)(),
                                            const std::function<bool()>& give_up);
 
+// What the chooser module uses of the program: the watch over X connections (x11_desktop.h).
+// The program's own symbols are not visible to a module, so they are handed over at each call.
+struct ChooserHost {
+    void (*watch_x_display)(void* xlib_display);
+    bool (*x_connection_lost)();
+};
+
+// The chooser itself, inside the module (chooser/file_chooser.cpp).
+std::optional<std::string> run_gtk_chooser(const FileChooserRequest& request, void (*pump)(),
+                                           const std::function<bool()>& give_up, const ChooserHost& host);
+
 }  // namespace plat

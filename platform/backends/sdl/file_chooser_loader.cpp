@@ -7,12 +7,14 @@
 #include <string>
 
 #include "platform/backends/sdl/file_chooser.h"
+#include "platform/backends/sdl/x11_desktop.h"
 
 namespace plat {
 
 namespace {
 
-using Entry = bool (*)(const FileChooserRequest*, void (*)(), const std::function<bool()>*, std::string*);
+using Entry = bool (*)(const FileChooserRequest*, void (*)(), const std::function<bool()>*, const ChooserHost*,
+                      std::string*);
 
 constexpr const char* kModule = "vornet-file-chooser.so";
 
@@ -51,8 +53,9 @@ std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, vo
                                            const std::function<bool()>& give_up) {
     static const Entry entry = load_entry();
     if (!entry) return std::nullopt;
+    static const ChooserHost host{&watch_x_display, &x_connection_lost};
     std::string chosen;
-    if (!entry(&request, pump, &give_up, &chosen)) return std::nullopt;
+    if (!entry(&request, pump, &give_up, &host, &chosen)) return std::nullopt;
     return chosen;
 }
 

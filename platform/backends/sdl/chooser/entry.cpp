@@ -8,8 +8,9 @@
 extern "C" __attribute__((visibility("default"))) bool vornet_choose_file(const plat::FileChooserRequest* request,
                                                                           void (*pump)(),
                                                                           const std::function<bool()>* give_up,
+                                                                          const plat::ChooserHost* host,
                                                                           std::string* chosen) {
-    std::optional<std::string> r = plat::choose_file_gtk(*request, pump, *give_up);
+    std::optional<std::string> r = plat::run_gtk_chooser(*request, pump, *give_up, *host);
     if (r) *chosen = *r;
     return r.has_value();
 }

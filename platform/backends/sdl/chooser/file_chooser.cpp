@@ -6,8 +6,6 @@
 
 #include <cstdio>
 
-#include "platform/backends/sdl/x11_desktop.h"
-
 #if defined(VORNET_HAVE_GTK3)
 #include <gtk/gtk.h>
 #if defined(GDK_WINDOWING_X11)
@@ -25,8 +23,8 @@ namespace {
 
 constexpr gulong kPumpInterval_us = 5000;
 
-bool gtk_ready() {
-    static const bool ready = [] {
+bool gtk_ready(const ChooserHost& host) {
+    static const bool ready = [&host] {
         // The player formats and parses numbers in the C locale; GTK must not change it.
         gtk_disable_setlocale();
         if (!gtk_init_check(nullptr, nullptr)) return false;
@@ -34,7 +32,8 @@ bool gtk_ready() {
         // GTK's own connection is watched like SDL's: its loss must not end the process inside
         // the toolkit (GTK put its own handler in place while it started).
         GdkDisplay* display = gdk_display_get_default();
-        if (display && GDK_IS_X11_DISPLAY(display)) watch_x_display(gdk_x11_display_get_xdisplay(display));
+        if (display && GDK_IS_X11_DISPLAY(display))
+            host.watch_x_display(gdk_x11_display_get_xdisplay(display));
 #endif
         return true;
     }();
@@ -88,23 +87,24 @@ void on_response(GtkNativeDialog*, gint response, gpointer data) {
     outcome->done = true;
 }
 
-void drain_gtk_events() {
-    while (!x_connection_lost() && gtk_events_pending()) gtk_main_iteration_do(FALSE);
+void drain_gtk_events(const ChooserHost& host) {
+    while (!host.x_connection_lost() && gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
 }  // namespace
 #endif
 
-std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)(),
-                                           const std::function<bool()>& give_up) {
+std::optional<std::string> run_gtk_chooser(const FileChooserRequest& request, void (*pump)(),
+                                           const std::function<bool()>& give_up, const ChooserHost& host) {
 #if !defined(VORNET_HAVE_GTK3)
+    (void)host;
     (void)request;
     (void)pump;
     (void)give_up;
     std::fprintf(stderr, "vornet: no file chooser: this build has no GTK 3\n");
     return std::nullopt;
 #else
-    if (!gtk_ready()) {
+    if (!gtk_ready(host)) {
         std::fprintf(stderr, "vornet: no file chooser: GTK 3 could not start (no display it can use)\n");
         return std::nullopt;
     }
@@ -125,16 +125,16 @@ std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, vo
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.get()));
     bool gave_up = false;
     while (!outcome.done) {
-        drain_gtk_events();
+        drain_gtk_events(host);
         if (outcome.done) break;
         if (pump) pump();
-        if (x_connection_lost() || (give_up && give_up())) {
+        if (host.x_connection_lost() || (give_up && give_up())) {
             gave_up = true;
             break;
         }
         g_usleep(kPumpInterval_us);
     }
-    if (x_connection_lost()) {
+    if (host.x_connection_lost()) {
         // Every call would go to the dead connection: the chooser is left as it is.
         (void)chooser.release();
         return std::nullopt;
@@ -151,7 +151,7 @@ std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, vo
     }
     gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser.get()));
     chooser.reset();
-    drain_gtk_events();  // lets the chooser's window go away at once
+    drain_gtk_events(host);  // lets the chooser's window go away at once
     return chosen;
 #endif
 }
