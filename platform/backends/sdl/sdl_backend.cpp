@@ -301,10 +301,19 @@ public:
     std::optional<std::string> choose_file(const FileChooserRequest& r, void (*pump)()) override {
         if (notice_endings() || ending_) return std::nullopt;
         // The chooser gives up when the program is asked to end or the display goes.
-        return choose_file_gtk(r, pump, [this] {
+        std::optional<std::string> chosen = choose_file_gtk(r, pump, [this] {
             notice_endings();
             return ending_;
         });
+        // The chooser had the keyboard: the Ctrl of the Ctrl+F that opened it was let go there,
+        // unseen by SDL. What is held now is asked of the server.
+        if (!windows_.empty() && !display_gone()) {
+            if (std::optional<unsigned> held = held_modifiers(windows_.begin()->second.window.get())) {
+                const unsigned locks = SDL_GetModState() & (KMOD_NUM | KMOD_CAPS | KMOD_MODE);
+                SDL_SetModState(static_cast<SDL_Keymod>(locks | *held));
+            }
+        }
+        return chosen;
     }
 
 private:

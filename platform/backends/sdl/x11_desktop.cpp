@@ -166,6 +166,22 @@ std::optional<FrameExtents> frame_extents(SDL_Window* window) {
     return extents_of(x.display, x.window);
 }
 
+std::optional<unsigned> held_modifiers(SDL_Window* window) {
+    const XHandles x = handles_of(window);
+    if (!x.display || g_lost.load()) return std::nullopt;
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x_in = 0, y_in = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &root_x, &root_y, &x_in, &y_in,
+                       &mask))
+        return std::nullopt;
+    unsigned held = 0;
+    if (mask & ShiftMask) held |= KMOD_LSHIFT;
+    if (mask & ControlMask) held |= KMOD_LCTRL;
+    if (mask & Mod1Mask) held |= KMOD_LALT;
+    return held;
+}
+
 void watch_x_connection(SDL_Window* window) {
     const XHandles x = handles_of(window);
     if (x.display) g_sdl_display = x.display;
