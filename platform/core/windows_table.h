@@ -36,6 +36,7 @@ struct Window {
     bool picture_behind = false;
     PictureRect picture_area;  // where that picture lies in the client area (empty: all of it)
     bool destroying = false;
+    std::string overlay;      // a line over the picture, shown by the backend (platform/overlay.h)
 };
 
 struct Frame {

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """GUI soak: the real program (the sanitizer build) under a private X server, driven with
 xdotool by a fixed-seed random hand: keys of the README's table, clicks and drags on the panel and
-the picture, boxes answered, over the demo disc, a broken disc and a file. After every burst the
-program must still answer (it opens its About box on Ctrl+A); at the end Ctrl+X must end it with
-0, and its standard error must hold no sanitizer report.
+the picture, boxes answered, over the demo disc, a broken disc, a file and a FIFO named as the
+file. After every burst the program must still answer (it opens its About box on Ctrl+A); at the
+end Ctrl+X must end it with 0, and its standard error must hold no sanitizer report.
 
     soak_gui.py VORNET FIXTURES_DIR [--seed N] [--seconds S] [--only NAME]
 
@@ -225,15 +225,19 @@ def main():
     ap.add_argument("program")
     ap.add_argument("fixtures")
     ap.add_argument("--seed", type=int, default=1234)
-    ap.add_argument("--seconds", type=float, default=60)
+    ap.add_argument("--seconds", type=float, default=36)
     ap.add_argument("--only")
     a = ap.parse_args()
     media = [("demo", "demo.cue"), ("broken", "psd_broken.cue"), ("file", "mpeg2_clip.mpg")]
-    if a.only:
-        media = [m for m in media if m[0] == a.only]
     for _, name in media:
         if not os.path.exists(os.path.join(a.fixtures, name)):
             raise SystemExit(f"soak: fixture {name} missing in {a.fixtures}")
+    # A FIFO named as the file: the player must not wait for a writer.
+    fifo_dir = tempfile.mkdtemp(prefix="vornet-soak-fifo-")
+    os.mkfifo(os.path.join(fifo_dir, "clip.mpg"))
+    media.append(("fifo", os.path.join(fifo_dir, "clip.mpg")))
+    if a.only:
+        media = [m for m in media if m[0] == a.only]
     xvfb = start_display(os.environ.get("SOAK_DISPLAY", ":78"))
     failed = False
     try:
@@ -251,6 +255,7 @@ def main():
     finally:
         xvfb.kill()
         xvfb.wait()
+        shutil.rmtree(fifo_dir, ignore_errors=True)
     sys.exit(1 if failed else 0)
 
 

@@ -28,6 +28,38 @@ int on_io_error(Display*) {
 // unsaved; ours returns, and the display stays dead (Xlib does nothing more on it).
 void on_io_exit(Display*, void*) { g_lost.store(true); }
 
+// A request on a window that has just gone (SDL raising, focusing or iconifying a window that
+// was destroyed a moment before) is refused by the server with a protocol error. Xlib's default
+// handler ends the process for it, from whatever call noticed, while worker threads still run;
+// the refused request did nothing, so the program goes on without it. SDL keeps more than one
+// connection; only the file chooser's toolkit has its own way with errors on its connection, and
+// keeps it.
+Display* g_sdl_display = nullptr;
+Display* g_toolkit_display = nullptr;
+XErrorHandler g_previous_handler = nullptr;
+int on_protocol_error(Display* d, XErrorEvent* e) {
+    if (d == g_toolkit_display && g_previous_handler) return g_previous_handler(d, e);
+    return 0;
+}
+void keep_protocol_errors() {
+    const XErrorHandler previous = XSetErrorHandler(on_protocol_error);
+    if (previous != on_protocol_error) g_previous_handler = previous;
+}
+
+void (*g_toolkit_escape)() = nullptr;
+void on_toolkit_io_exit(Display*, void*) {
+    g_lost.store(true);
+    if (g_toolkit_escape) g_toolkit_escape();
+}
+
+void watch(Display* d, XIOErrorExitHandler exit_handler) {
+    // The handler is one for the whole process (a toolkit opening its own connection sets its
+    // own, so this is called again after it); the exit handler is one per connection.
+    XSetIOErrorHandler(on_io_error);
+    keep_protocol_errors();
+    XSetIOErrorExitHandler(d, exit_handler, nullptr);
+}
+
 struct XHandles {
     Display* display = nullptr;
     ::Window window = 0;
@@ -134,17 +166,33 @@ std::optional<FrameExtents> frame_extents(SDL_Window* window) {
     return extents_of(x.display, x.window);
 }
 
-void watch_x_connection(SDL_Window* window) {
+std::optional<unsigned> held_modifiers(SDL_Window* window) {
     const XHandles x = handles_of(window);
-    if (x.display) watch_x_display(x.display);
+    if (!x.display || g_lost.load()) return std::nullopt;
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x_in = 0, y_in = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &root_x, &root_y, &x_in, &y_in,
+                       &mask))
+        return std::nullopt;
+    unsigned held = 0;
+    if (mask & ShiftMask) held |= KMOD_LSHIFT;
+    if (mask & ControlMask) held |= KMOD_LCTRL;
+    if (mask & Mod1Mask) held |= KMOD_LALT;
+    return held;
 }
 
-void watch_x_display(void* xlib_display) {
+void watch_x_connection(SDL_Window* window) {
+    const XHandles x = handles_of(window);
+    if (x.display) g_sdl_display = x.display;
+    if (x.display) watch(x.display, on_io_exit);
+}
+
+void watch_toolkit_display(void* xlib_display, void (*escape)()) {
     if (!xlib_display) return;
-    // The handler is one for the whole process (a toolkit opening its own connection sets its
-    // own, so this is called again after it); the exit handler is one per connection.
-    XSetIOErrorHandler(on_io_error);
-    XSetIOErrorExitHandler(static_cast<Display*>(xlib_display), on_io_exit, nullptr);
+    g_toolkit_escape = escape;
+    if (xlib_display != g_sdl_display) g_toolkit_display = static_cast<Display*>(xlib_display);
+    watch(static_cast<Display*>(xlib_display), on_toolkit_io_exit);
 }
 
 bool x_connection_lost() { return g_lost.load(); }
