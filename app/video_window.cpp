@@ -78,6 +78,9 @@ LRESULT WndProcVideo(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE:
             SelectionAreaCursor(hWnd, ClientX(lParam), ClientY(lParam));
             return 0;
+        case WM_MOUSEWHEEL:
+            MouseWheelInput(wParam);
+            return 0;
         default: return DefWindowProc(hWnd, message, wParam, lParam);
     }
 }

@@ -158,6 +158,9 @@ LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE:
             PanelMouseMove(hWnd, wParam, lParam);
             return 0;
+        case WM_MOUSEWHEEL:
+            MouseWheelInput(wParam);
+            return 0;
         case WM_LBUTTONDOWN:
             PanelButtonDown(hWnd, lParam);
             return 0;

@@ -79,6 +79,7 @@ void Full(const CommandCall& c) { CommandFull(c.hWnd); }
 void SwitchWindow(const CommandCall&) { SwitchActiveWindow('K'); }
 void NormalSize(const CommandCall&) { LeaveBigVideoSize(); }
 void SelectionAreas(const CommandCall& c) { CommandSelectionAreas(c.hWnd); }
+void ShowTime(const CommandCall& c) { CommandShowTime(c.hWnd); }
 
 constexpr WPARAM Ctrl(char letter) { return static_cast<WPARAM>(letter - 'A' + 1); }
 
@@ -122,12 +123,18 @@ const CommandRow Command_Table[] = {
     {CMD_SWITCH_WINDOW,   "Switch Window", "W\x17", SwitchWindow, SwitchWindow, nullptr, nullptr,       0},
     {CMD_NORMAL_SIZE,     "Normal Size",   "\x1B", NormalSize,   NormalSize,   nullptr, nullptr,        0},
     {CMD_SELECTION_AREAS, "Selection Areas", "A", SelectionAreas, SelectionAreas, nullptr, nullptr,   0},
+    {CMD_SHOW_TIME,       "Show Time",     "O",    ShowTime,     ShowTime,     nullptr, nullptr,        0},
 };
 
 static_assert(Ctrl('X') == 0x18 && Ctrl('I') == 0x09 && Ctrl('C') == 0x03 && Ctrl('R') == 0x12 &&
               Ctrl('A') == 0x01 && Ctrl('O') == 0x0F && Ctrl('F') == 0x06 && Ctrl('M') == 0x0D && Ctrl('W') == 0x17);
 
 bool PlaybackControl() { return PBC_Active == 1; }
+
+// The seeks and jumps after which the time shows for a moment.
+bool MovesPosition(CommandId id) {
+    return id == BTN_FB || id == BTN_FF || id == BTN_PREVIOUS || id == BTN_NEXT || id == BTN_RESTART;
+}
 
 }  // namespace
 
@@ -149,6 +156,7 @@ void RunButtonCommand(CommandId id, const CommandCall& call) {
     if (!row) return;
     const CommandRoutine routine = PlaybackControl() ? row->run_pbc : row->run;
     if (routine) routine(call);
+    if (routine && MovesPosition(id)) ShowTimeAfterSeek(call.hWnd);
 }
 
 void RunKeyCommand(const CommandRow& row, const CommandCall& call) {
@@ -156,6 +164,7 @@ void RunKeyCommand(const CommandRow& row, const CommandCall& call) {
     CommandRoutine routine = pbc ? row.key_run_pbc : row.key_run;
     if (!routine) routine = pbc ? row.run_pbc : row.run;
     if (routine) routine(call);
+    if (routine && MovesPosition(row.id)) ShowTimeAfterSeek(call.hWnd);
 }
 
 void RunCommand(CommandId id, HWND hWnd, WPARAM keys) {

@@ -54,6 +54,7 @@ enum CommandId : int16_t {
     CMD_SWITCH_WINDOW = 40,  // W, Ctrl+W: the video window or the panel to the top
     CMD_NORMAL_SIZE = 41,    // Esc: the video window back from maximised or full screen
     CMD_SELECTION_AREAS = 42,  // A: the menu's selection areas outlined over the picture, or not
+    CMD_SHOW_TIME = 43,        // O: the time line over the picture for two seconds
 };
 
 // What started a command: the window that got the input and the input's message. Commands that
@@ -104,6 +105,8 @@ void RunKeyCommand(const CommandRow& row, const CommandCall& call);
 void PanelMouseMove(win::HWND hWnd, win::WPARAM wParam, win::LPARAM lParam);
 void PanelButtonDown(win::HWND hWnd, win::LPARAM lParam);
 void PanelButtonUp(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+// The wheel over the panel or the picture: each notch is a volume step, as + and - are.
+void MouseWheelInput(win::WPARAM wParam);
 
 // Keys, in the panel and in the video window (the digits go on to AddNumberKey, pbc/pbc.h).
 win::LRESULT ProcessKeyboardInput(win::HWND hWnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);

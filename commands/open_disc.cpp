@@ -61,6 +61,14 @@ void PlayCommandLineVCD(HWND hWnd) {
     const HWND driver_window = static_cast<HWND>(ReplyNumber(MCI_Reply));
     GetWindowRect(hWnd, &Panel_Rect);
     SetWindowPos(driver_window, 0, Panel_Rect.left + 50, Panel_Rect.top + 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Its picture area is the picture's size: the normal size of L and Esc.
+    RECT picture;
+    GetClientRect(driver_window, &picture);
+    if (picture.right > 0 && picture.bottom > 0) {
+        Source_Width = picture.right;
+        Source_Height = picture.bottom;
+    }
+    SetDiscPictureWindow(driver_window);
 
     DWORD result;
     SendVolume(hWnd, "left", &result);

@@ -18,6 +18,9 @@ bool TracksDragging() { return PBC_Active != 1; }
 
 bool HasFace(int16_t id) { return id >= BTN_EJECT && id <= BTN_FULL; }
 
+// The position bar's track, where the knob runs.
+bool OnPositionBar(int x, int y) { return x >= 57 && x <= 213 && y >= 59 && y <= 67; }
+
 std::uint8_t FlagsOf(int16_t id) {
     const CommandRow* row = FindCommand(static_cast<CommandId>(id));
     return row ? row->flags : 0;
@@ -39,6 +42,7 @@ void PanelMouseMove(HWND hWnd, WPARAM wParam, LPARAM lParam) {
         Mouse_Y = ClientY(lParam);
         DragKnob(hWnd, Mouse_X, Mouse_Y);
         SeekFromKnob(hWnd);
+        ShowTimeAfterSeek(hWnd);
     }
 }
 
@@ -49,6 +53,16 @@ void PanelButtonDown(HWND hWnd, LPARAM lParam) {
     Press_X = Release_X = ClientX(lParam);
     Press_Y = Release_Y = ClientY(lParam);
     Pressed_Button = HitTestButton(Press_X, Press_Y);
+    if (Pressed_Button == 0 && OnPositionBar(Press_X, Press_Y) && (File_Loaded == 1 || Disc_Opened == 1)) {
+        // A press on the bar away from the knob takes the knob there and seeks, as a drag to
+        // that point does; holding on, the user drags it from there.
+        Pressed_Button = BTN_KNOB;
+        Press_X = -1;  // the knob's last x: anything but this point, so it moves
+        DragKnob(hWnd, ClientX(lParam), ClientY(lParam));
+        SeekFromKnob(hWnd);
+        ShowTimeAfterSeek(hWnd);
+        return;
+    }
     if (HasFace(Pressed_Button)) {
         Button_Bitmap = DrawButtonFace(hWnd, Pressed_Button, true);
         // The volume buttons act at the press (and repeat while held).
@@ -88,4 +102,19 @@ void PanelButtonUp(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
     }
     Pressed_Button = 0;
+}
+
+void MouseWheelInput(WPARAM wParam) {
+    const int turn = static_cast<int16_t>(wParam);
+    // Small turns (touchpads) add up to notches.
+    static int pending = 0;
+    pending += turn;
+    while (pending >= WHEEL_DELTA) {
+        pending -= WHEEL_DELTA;
+        RunCommand(BTN_VOLUME_UP);
+    }
+    while (pending <= -WHEEL_DELTA) {
+        pending += WHEEL_DELTA;
+        RunCommand(BTN_VOLUME_DOWN);
+    }
 }

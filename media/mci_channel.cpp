@@ -37,6 +37,26 @@ DWORD SendMCIQuiet(HWND hWnd, const char* format, ...) {
     return mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
 }
 
+DWORD SendMCITraced(HWND hWnd, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    wvsprintf(MCI_Command, sizeof MCI_Command, format, args);
+    va_end(args);
+    OutputDebugString(MCI_Command);
+    OutputDebugString("\n");
+    return SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+}
+
+DWORD SendMCIQuietTraced(HWND hWnd, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    wvsprintf(MCI_Command, sizeof MCI_Command, format, args);
+    va_end(args);
+    OutputDebugString(MCI_Command);
+    OutputDebugString("\n");
+    return mciSendString(MCI_Command, MCI_Reply, 256, hWnd);
+}
+
 // A loaded file or disc is stopped first, without a box: the device is going away anyway.
 static void StopLoaded(HWND hWnd) {
     if (File_Loaded == 1 || Disc_Opened == 1) {

@@ -22,6 +22,18 @@ win::DWORD SendMCIQuiet(win::HWND hWnd, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+// The same two with the command written to the trace first, then a line end, as the CD audio
+// commands are (the channel's own trace follows for SendMCITraced).
+win::DWORD SendMCITraced(win::HWND hWnd, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+win::DWORD SendMCIQuietTraced(win::HWND hWnd, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 // Stops and closes both devices and clears the device flags. Returns the result of "close mcidrv ".
 win::DWORD CloseDriver(win::HWND hWnd);
 // Stops a loaded file or disc quietly, then CloseDriver: the end of the panel, of the session, Power.

@@ -12,6 +12,15 @@ namespace {
 
 bool HasStyle(HWND hWnd, DWORD bits) { return (static_cast<DWORD>(GetWindowLong(hWnd, GWL_STYLE)) & bits) != 0; }
 
+// The window whose size the keys change: the video window, or the whole disc's own window when
+// the disc was named on the command line (the device shows its picture there).
+HWND Disc_Picture_Window = 0;
+
+HWND VideoWindow() {
+    if (hWND_video) return hWND_video;
+    return IsWindow(Disc_Picture_Window) ? Disc_Picture_Window : 0;
+}
+
 void BringUpPanel() {
     BringWindowToTop(hWND_panel);
     SetActiveWindow(hWND_panel);
@@ -43,9 +52,9 @@ void CreateVideoWindow() {
 }
 
 void LeaveBigVideoSize() {
-    if (!IsZoomed(hWND_video)) return;
-    if ((static_cast<DWORD>(GetWindowLong(hWND_video, GWL_STYLE)) & (WS_POPUP | WS_BORDER | WS_SYSMENU)) == 0) return;
-    SetWindowLong(hWND_video, GWL_STYLE, Video_Normal_Style);
+    if (!IsZoomed(VideoWindow())) return;
+    if ((static_cast<DWORD>(GetWindowLong(VideoWindow(), GWL_STYLE)) & (WS_POPUP | WS_BORDER | WS_SYSMENU)) == 0) return;
+    SetWindowLong(VideoWindow(), GWL_STYLE, Video_Normal_Style);
     SetVideoSizeMode(1, TRUE);
 }
 
@@ -54,8 +63,8 @@ void SwitchActiveWindow(char which) {
     if (which == 'K' || which == 'k') to_video = GetActiveWindow() == hWND_panel;
     else to_video = Panel_Active != 0;
     if (to_video) {
-        BringWindowToTop(hWND_video);
-        SetActiveWindow(hWND_video);
+        BringWindowToTop(VideoWindow());
+        SetActiveWindow(VideoWindow());
         Panel_Active = 0;
         OutputDebugString("Active VIDEO window and bring to top\n");
     } else {
@@ -66,8 +75,8 @@ void SwitchActiveWindow(char which) {
 }
 
 int16_t GetVideoSizeMode() {
-    if (HasStyle(hWND_video, WS_POPUP)) Video_Size_Mode = -1;
-    else Video_Size_Mode = IsZoomed(hWND_video) ? 0 : 1;
+    if (HasStyle(VideoWindow(), WS_POPUP)) Video_Size_Mode = -1;
+    else Video_Size_Mode = IsZoomed(VideoWindow()) ? 0 : 1;
     return Video_Size_Mode;
 }
 
@@ -83,20 +92,20 @@ void SetVideoSizeMode(int16_t mode, BOOL centre) {
     if (mode < 0) {
         // Full screen: the maximised size of WM_GETMINMAXINFO is the whole screen, and without
         // caption or frame the picture covers it. The panel stays usable on top.
-        SetWindowLong(hWND_video, GWL_STYLE, Video_Full_Screen_Style);
-        ShowWindow(hWND_video, SW_SHOWMAXIMIZED);
+        SetWindowLong(VideoWindow(), GWL_STYLE, Video_Full_Screen_Style);
+        ShowWindow(VideoWindow(), SW_SHOWMAXIMIZED);
         BringUpPanel();
         return;
     }
     if (mode == 0) {
-        SetWindowLong(hWND_video, GWL_STYLE, Video_Normal_Style);
-        ShowWindow(hWND_video, SW_SHOWMAXIMIZED);
+        SetWindowLong(VideoWindow(), GWL_STYLE, Video_Normal_Style);
+        ShowWindow(VideoWindow(), SW_SHOWMAXIMIZED);
         BringUpPanel();
         return;
     }
-    SetWindowLong(hWND_video, GWL_STYLE, Video_Normal_Style);
-    ShowWindow(hWND_video, SW_RESTORE);
-    const DWORD style = static_cast<DWORD>(GetWindowLong(hWND_video, GWL_STYLE));
+    SetWindowLong(VideoWindow(), GWL_STYLE, Video_Normal_Style);
+    ShowWindow(VideoWindow(), SW_RESTORE);
+    const DWORD style = static_cast<DWORD>(GetWindowLong(VideoWindow(), GWL_STYLE));
     int width_allowance = 0, height_allowance = 0;
     if (style & WS_BORDER) {
         width_allowance = 2 * Metric_CXFrame;
@@ -106,9 +115,11 @@ void SetVideoSizeMode(int16_t mode, BOOL centre) {
     const int width = mode * Source_Width + width_allowance;
     const int height = mode * Source_Height + height_allowance;
     if (centre) {
-        SetWindowPos(hWND_video, 0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+        SetWindowPos(VideoWindow(), 0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                      (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
     } else {
-        SetWindowPos(hWND_video, 0, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
+        SetWindowPos(VideoWindow(), 0, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
     }
 }
+
+void SetDiscPictureWindow(HWND hWnd) { Disc_Picture_Window = hWnd; }

@@ -23,3 +23,6 @@ int16_t NextVideoSizeMode(int16_t mode);
 void SetVideoSizeMode(int16_t mode, win::BOOL centre);
 // Esc: a maximised or full-screen video window back to its normal size, centred.
 void LeaveBigVideoSize();
+// The device's own window that shows a whole disc named on the command line: the size routines
+// and the switch act on it while there is no video window of ours.
+void SetDiscPictureWindow(win::HWND hWnd);

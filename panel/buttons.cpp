@@ -181,6 +181,9 @@ bool ReadHintRecord(TextFile& in, char* record) {
     return true;
 }
 
+// Hint_Button while the cursor rests on the position bar (not a button id).
+constexpr int16_t kTimeBarHint = 34;
+
 void EraseHint(HWND hWnd) {
     InvalidateRect(hWnd, nullptr, FALSE);
     Hint_Shown = 0;
@@ -291,7 +294,13 @@ void TimerProcHint(HWND hWnd, UINT, UINT, DWORD) {
         if (Hint_Shown == 1) EraseHint(hWnd);
     } else {
         id = HitTestButton(pt.x, pt.y);
-        if (id != 0 && id == Hint_Button) {
+        // The position bar, knob and all, shows the time while something is open.
+        if ((id == 0 || id == 33) && pt.x >= 57 && pt.x <= 213 && pt.y >= 59 && pt.y <= 67 &&
+            (File_Loaded == 1 || Disc_Opened == 1))
+            id = kTimeBarHint;
+        if (id == kTimeBarHint && id == Hint_Button) {
+            DrawTimeHint(hWnd);  // afresh at every tick: the time goes on
+        } else if (id != 0 && id == Hint_Button) {
             if (Hint_Shown == 0) DrawHint(hWnd, id);
         } else if (Hint_Shown == 1) {
             EraseHint(hWnd);

@@ -308,11 +308,8 @@ void CommandPausePBC(HWND hWnd) {
             SendMCI(hWnd, "status cdda number of tracks ");
             const int32_t tracks = ReplyNumber(MCI_Reply);
             const uint16_t t = PlayItemFile.track;
-            if (tracks == t) wsprintf(MCI_Command, "play cdda notify ");
-            else wsprintf(MCI_Command, "play cdda to %d notify ", t + 1);
-            OutputDebugString(MCI_Command);
-            OutputDebugString("\n");
-            SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+            if (tracks == t) SendMCITraced(hWnd, "play cdda notify ");
+            else SendMCITraced(hWnd, "play cdda to %d notify ", t + 1);
         } else {
             if (SendMCI(hWnd, "resume mcidrv notify ") != 0) {
                 CloseDriver(hWnd);

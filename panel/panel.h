@@ -2,6 +2,7 @@
 // transport and audio commands, the two dialogs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/win.h"
@@ -23,6 +24,20 @@ int16_t HitTestButton(int16_t x, int16_t y);
 int16_t DrawButtonFace(win::HWND hWnd, int16_t id, bool down);
 void LoadHintText(const char* file);
 void TimerProcHint(win::HWND hWnd, win::UINT msg, win::UINT id, win::DWORD time);
+
+// The time on screen: "mm:ss / mm:ss" (elapsed / total), "track n  mm:ss / mm:ss" on a whole
+// disc; with `with_list` under playback control the kind of list before it. False when nothing
+// is open or the device does not tell.
+bool ReadTimeText(win::HWND hWnd, char* text, std::size_t size, bool with_list);
+void FormatTimeText(char* out, std::size_t size, int32_t elapsed_ms, int32_t total_ms, const char* where);
+// The hint over the position bar, read afresh at every tick of the hint timer while it shows.
+void DrawTimeHint(win::HWND hWnd);
+// Key O: the time line over the picture for two seconds; and for a moment after a seek or a
+// jump, where a screen shows it.
+void CommandShowTime(win::HWND hWnd);
+void ShowTimeAfterSeek(win::HWND hWnd);
+void TimerProcTimeLine(win::HWND hWnd, win::UINT msg, win::UINT id, win::DWORD time);
+extern win::HWND Time_Line_Window;  // the window the line is over, 0 when none
 
 // Position bar and volume line.
 // Volume_Bar_Length and Seek_Step are in the panel's part of the player state (state/state.h).

@@ -71,29 +71,20 @@ void TraceRecord() {
 
 // A CD audio play item on the system's CD audio device.
 int16_t StartAudioTrack(HWND hWnd) {
-    wsprintf(MCI_Command, "open cdaudio alias cdda ");
-    OutputDebugString(MCI_Command);
-    OutputDebugString("\n");
-    if (LOWORD(mciSendString(MCI_Command, MCI_Reply, 256, hWnd)) != 0) {
+    if (LOWORD(SendMCIQuietTraced(hWnd, "open cdaudio alias cdda ")) != 0) {
         OutputDebugString("[CDDA] open cdaudio failure!\n");
         return ITEM_SKIPPED;
     }
     CDDA_Opened = 1;
     SendAudioChannel(hWnd);
-    wsprintf(MCI_Command, "set cdda time format tmsf ");
-    OutputDebugString(MCI_Command);
-    OutputDebugString("\n");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+    SendMCITraced(hWnd, "set cdda time format tmsf ");
     SendMCI(hWnd, "status cdda number of tracks ");
     const int32_t tracks = ReplyNumber(MCI_Reply);
     const int t = PlayItemFile.track;
     if (t == tracks)
-        wsprintf(MCI_Command, "play cdda from %d notify ", t);
+        SendMCITraced(hWnd, "play cdda from %d notify ", t);
     else
-        wsprintf(MCI_Command, "play cdda from %d to %d notify ", t, t + 1);
-    OutputDebugString(MCI_Command);
-    OutputDebugString("\n");
-    SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd);
+        SendMCITraced(hWnd, "play cdda from %d to %d notify ", t, t + 1);
     Is_Playing = 1;
     Is_Paused = 0;
     return ITEM_STARTED;
@@ -121,18 +112,19 @@ int16_t StartMPEGFile(HWND hWnd) {
     // A start before the disc's first sector is bad disc data: play from the start of the file.
     const long s = PlayItemFile.start_sector > 0 ? PlayItemFile.start_sector : 0;
     const long t = PSD.type == PSD_PLAY_LIST ? PSD.psd.pl.playing_time : 0;
+    DWORD refused;
     if (s == 0 && t == 0) {
-        wsprintf(MCI_Command, "play mcidrv notify ");
+        refused = SendMCI(hWnd, "play mcidrv notify ");
     } else if (s == 0) {
         SendMCI(hWnd, "status mcidrv start position ");
         const long p = ReplyNumber(MCI_Reply);
-        wsprintf(MCI_Command, "play mcidrv to %ld notify ", p + 5 * t);
+        refused = SendMCI(hWnd, "play mcidrv to %ld notify ", p + 5 * t);
     } else if (t == 0) {
-        wsprintf(MCI_Command, "play mcidrv from %ld notify ", s);
+        refused = SendMCI(hWnd, "play mcidrv from %ld notify ", s);
     } else {
-        wsprintf(MCI_Command, "play mcidrv from %ld to %ld notify ", s, s + 5 * t);
+        refused = SendMCI(hWnd, "play mcidrv from %ld to %ld notify ", s, s + 5 * t);
     }
-    if (SendMCICommand(MCI_Command, MCI_Reply, 256, hWnd) != 0) {
+    if (refused != 0) {
         CloseDriver(hWnd);
         return ITEM_STARTED;
     }

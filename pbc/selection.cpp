@@ -5,6 +5,7 @@
 #include "disc/disc.h"
 #include "media/media.h"
 #include "media/reply_number.h"
+#include "panel/panel.h"
 #include "pbc/pbc.h"
 #include "platform/picture_fit.h"
 
@@ -24,6 +25,7 @@ void JumpToTrack(HWND hWnd) {
     SendMCI(hWnd, "seek mcidrv to %s ", Number_Keys);
     SendMCI(hWnd, "set mcidrv time format ms ");
     SetCursor(old_cursor);
+    ShowTimeAfterSeek(hWnd);
 }
 
 // An area in 255ths of the picture, hit by a point in source pixels; its border belongs to it.

@@ -82,6 +82,9 @@ public:
     // false where the backend keeps none (the core then uses the framebuffer and present()).
     virtual bool lock_screen_pixels(win::HWND /*hwnd*/, PictureTarget& /*target*/) { return false; }
     virtual void unlock_screen_pixels(win::HWND /*hwnd*/, bool /*show*/) {}
+    // Whether the backend shows a window's overlay line (platform/overlay.h) over what it
+    // presents and over the pictures put straight on the screen.
+    virtual bool shows_overlays() { return false; }
 
     virtual void set_cursor(CursorKind kind) = 0;
     virtual win::POINT cursor_pos() = 0;
@@ -124,6 +127,8 @@ void input_mouse(win::HWND hwnd, MouseKind kind, int client_x, int client_y, boo
                  bool ctrl);
 void input_close(win::HWND hwnd);                       // the window manager's close
 void input_drop(win::HWND hwnd, const std::string& path); // a file dropped on the window
+// The wheel turned `notches` (positive away from the user) over a window, at a client point.
+void input_wheel(win::HWND hwnd, int client_x, int client_y, int notches);
 void input_moved(win::HWND hwnd, int client_screen_x, int client_screen_y);
 void input_resized(win::HWND hwnd, int client_width, int client_height);
 void input_show_state(win::HWND hwnd, ShowState state);  // minimised / maximised / restored by the WM

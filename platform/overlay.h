@@ -1,5 +1,5 @@
 // Boxes drawn over a window's picture: the selection areas of a menu, outlined with their
-// numbers and names. They are drawn on the way to the screen only, so the window's own pixels
+// numbers and names; and one line of text (the time). They are drawn on the way to the screen only, so the window's own pixels
 // (and every capture taken from the picture) never hold them.
 #pragma once
 
@@ -44,5 +44,15 @@ void draw_overlay_boxes(const PictureTarget& target, const std::vector<OverlayBo
 
 // Where a box lies on a picture of that size, in pixels (inclusive corners).
 win::RECT overlay_box_rect(const OverlayBox& box, int width, int height);
+
+// A line of text over the lower left of a window's picture (the time line), drawn with the
+// boxes on the way to the screen, until it is replaced; "" takes it away. The window is shown
+// again at once, with or without it.
+void set_overlay_line(win::HWND hwnd, const std::string& text);
+// The line over a window now ("" for none).
+std::string overlay_line(win::HWND hwnd);
+// Whether anything over a picture can be seen at all: false on a backend without a screen (the
+// tests', unless a test asks for one).
+bool overlays_visible();
 
 }  // namespace plat

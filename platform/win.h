@@ -111,6 +111,10 @@ constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
+// The wheel: wParam is the signed turn as a 16-bit value, 120 a notch (positive away from the
+// user); lParam the client point.
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr int WHEEL_DELTA = 120;
 constexpr UINT WM_DROPFILES = 0x0233;  // wParam: an HDROP naming the files dropped on the window
 constexpr UINT MM_MCINOTIFY = 0x03B9;  // 953
 constexpr UINT WM_USER = 0x0400;

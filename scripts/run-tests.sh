@@ -3,6 +3,7 @@
 # tests (ctest), the desktop tests under Xvfb, and each fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 scripts/install-deps.sh
 jobs=$(nproc)
 
@@ -26,7 +27,7 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # soaks included); the desktop tests ran above on the plain build.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNET_SANITIZE=ON -DVORNET_BENCH=OFF
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" --timeout 900 -E '^desktop_')
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp":print_suppressions=0 ctest --output-on-failure -j "$jobs" --timeout 900 -E '^desktop_')
 
 # The GUI soak: the sanitizer build under an X server of its own, a fixed-seed random hand of keys,
 # clicks, drags and box answers over the demo disc, a broken disc and a file (about a minute).

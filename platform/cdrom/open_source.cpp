@@ -64,8 +64,13 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
         source = open_layout(read_cue_layout(path, layout, why), layout, why);
     } else if (ext == ".bin" || ext == ".img") {
         const std::string cue = sheet_beside(path);
-        if (!cue.empty()) source = open_layout(read_cue_layout(cue, layout, why), layout, why);
-        else source = open_layout(sniff_bin_layout(path, layout, why), layout, why);
+        if (!cue.empty()) {
+            source = open_layout(read_cue_layout(cue, layout, why), layout, why);
+            // The fault lies in a sheet the user did not name: the line says which one.
+            if (!source) why = "its cue sheet " + printable(cue.substr(cue.find_last_of('/') + 1)) + ": " + why;
+        } else {
+            source = open_layout(sniff_bin_layout(path, layout, why), layout, why);
+        }
     } else if (ext == ".toc") {
         source = open_layout(read_toc_layout(path, layout, why), layout, why);
     } else if (ext == ".nrg") {

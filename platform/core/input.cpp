@@ -1,4 +1,7 @@
 // Input from the backend, turned into the messages a Windows program expects.
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/backend.h"
 #include "platform/core/messages.h"
 #include "platform/core/modal.h"
@@ -112,6 +115,13 @@ void input_mouse(win::HWND hwnd, MouseKind kind, int client_x, int client_y, boo
         b.moved_over = target;
     }
     post_message(target, msg, key_state_word(shift, ctrl), win::MAKELPARAM(x, y));
+}
+
+void input_wheel(win::HWND hwnd, int client_x, int client_y, int notches) {
+    if (!notches || !find_window(hwnd)) return;
+    const int turn = std::clamp(notches * win::WHEEL_DELTA, -32768, 32767);
+    post_message(hwnd, win::WM_MOUSEWHEEL, static_cast<win::WPARAM>(static_cast<std::uint16_t>(turn)),
+                 win::MAKELPARAM(client_x, client_y));
 }
 
 void input_close(win::HWND hwnd) {

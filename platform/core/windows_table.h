@@ -35,6 +35,7 @@ struct Window {
     PictureSource* picture = nullptr;
     bool picture_behind = false;
     bool destroying = false;
+    std::string overlay;      // a line over the picture, shown by the backend (platform/overlay.h)
 };
 
 struct Frame {

@@ -16,6 +16,10 @@ constexpr std::uint32_t kSpecialColour = 0x3CD2FF;    // cyan
 constexpr std::uint32_t kPlateColour = 0x101010;
 constexpr int kLabelPoints = 11;
 constexpr int kOutline = 2;
+// The line: white on a dark plate, at the lower left.
+constexpr int kLinePoints = 16;
+constexpr int kLinePad = 6;
+constexpr int kLineMargin = 12;
 
 struct OverlayState {
     OverlayProvider provider = nullptr;
@@ -76,6 +80,30 @@ const std::vector<OverlayBox>& boxes_for(win::HWND hwnd) {
     return s.boxes;
 }
 
+const std::string& line_for(win::HWND hwnd) {
+    static const std::string none;
+    const Window* w = find_window(hwnd);
+    return w ? w->overlay : none;
+}
+
+void draw_line(const PictureTarget& target, const std::string& text) {
+    if (text.empty() || !target.pixels) return;
+    const TextSize size = measure_text(text, kLinePoints, true);
+    const int pw = std::min(size.width + 2 * kLinePad, target.width - 2 * kLineMargin);
+    const int ph = std::min(size.height + 2 * kLinePad, target.height - 2 * kLineMargin);
+    if (pw <= 0 || ph <= 0) return;
+    Framebuffer& plate = state().plate;
+    plate.width = pw;
+    plate.height = ph;
+    plate.pixels.assign(static_cast<std::size_t>(pw) * ph, kPlateColour);
+    const win::RECT clip{0, 0, static_cast<int16_t>(pw), static_cast<int16_t>(ph)};
+    draw_text(plate, kLinePad, kLinePad, text, 0xFFFFFF, clip, kLinePoints, true);
+    const Pen pen(target);
+    const int px = kLineMargin, py = target.height - kLineMargin - ph;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) pen.put(px + x, py + y, plate.pixels[static_cast<std::size_t>(y) * pw + x]);
+}
+
 }  // namespace
 
 void set_overlay_provider(OverlayProvider provider) { state().provider = provider; }
@@ -125,13 +153,15 @@ void draw_overlay_boxes(Framebuffer& fb, const std::vector<OverlayBox>& boxes) {
 
 void present_with_overlay(win::HWND hwnd, const Framebuffer& fb) {
     OverlayState& s = state();
-    if (s.provider && fb.width > 0 && fb.height > 0) {
-        const std::vector<OverlayBox>& boxes = boxes_for(hwnd);
-        if (!boxes.empty()) {
+    if (fb.width > 0 && fb.height > 0) {
+        const std::vector<OverlayBox>& boxes = s.provider ? boxes_for(hwnd) : s.boxes;
+        const std::string& line = line_for(hwnd);
+        if ((s.provider && !boxes.empty()) || !line.empty()) {
             s.composed.width = fb.width;
             s.composed.height = fb.height;
             s.composed.pixels = fb.pixels;
-            draw_overlay_boxes(s.composed, boxes);
+            if (s.provider) draw_overlay_boxes(s.composed, boxes);
+            draw_line(target_of(s.composed), line);
             backend().present(hwnd, s.composed);
             return;
         }
@@ -140,9 +170,20 @@ void present_with_overlay(win::HWND hwnd, const Framebuffer& fb) {
 }
 
 void draw_overlay_on_screen(win::HWND hwnd, const PictureTarget& screen) {
-    if (!state().provider) return;
-    draw_overlay_boxes(screen, boxes_for(hwnd));
+    if (state().provider) draw_overlay_boxes(screen, boxes_for(hwnd));
+    draw_line(screen, line_for(hwnd));
 }
+
+void set_overlay_line(win::HWND hwnd, const std::string& text) {
+    Window* w = find_window(hwnd);
+    if (!w || w->overlay == text) return;
+    w->overlay = text;
+    refresh_overlay(hwnd);
+}
+
+std::string overlay_line(win::HWND hwnd) { return line_for(hwnd); }
+
+bool overlays_visible() { return has_backend() && backend().shows_overlays(); }
 
 void refresh_overlay(win::HWND hwnd) {
     Window* w = find_window(hwnd);

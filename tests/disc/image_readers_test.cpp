@@ -277,6 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                  std::string(8, '\0') + std::string("\0\0\0\0\x7f\0\0\0", 8)) +
                                Chunk("END!", ""))}},
                 "track 1 ends past the image's data"},
+        Refusal{"BinWhoseSheetBesideIsBad", "x.bin",
+                {{"x.cue", std::string("\x00\x01garbage", 9)}, {"x.bin", Sectors(1, 20, 2352)}},
+                "its cue sheet x.cue: bad cue sheet: line 1"},
         Refusal{"BareBinThatIsNoDisc", "lonely.bin", {{"lonely.bin", std::string(2352 * 20, '\x55')}},
                 "no cue sheet next to the .bin file"}),
     [](const testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });

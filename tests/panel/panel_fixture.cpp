@@ -13,13 +13,8 @@ namespace vtest {
 
 using namespace win;
 
-// ResetPlayerState reaches the folders' resets through weak references, which do not pull them
-// into a test program by themselves: named here, they are linked and run.
-void ResetAllState() {
-    ResetDiscState();
-    ResetPBCState();
-    ResetPlayerState();
-}
+// The whole player state: the shared variables and every folder's own (ResetPlayerState).
+void ResetAllState() { ResetPlayerState(); }
 
 void PanelTest::SetUp() {
     PlatformTest::SetUp();

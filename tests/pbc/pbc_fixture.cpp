@@ -112,14 +112,9 @@ disctest::DiscLayout TestDisc(const std::vector<std::uint8_t>& psd) {
     return d;
 }
 
-// ResetPlayerState reaches the disc folder's reset through a weak reference, which does not
-// pull that reset out of the static library; calling it here does, so the item table never
-// outlives the platform that holds its memory.
-static void ResetAll() {
-    ResetPlayerState();
-    ResetDiscState();
-    ResetPBCState();
-}
+// The whole player state, the disc folder's included, so the item table never outlives the
+// platform that holds its memory.
+static void ResetAll() { ResetPlayerState(); }
 
 void PbcTest::SetUp() {
     PlatformTest::SetUp();

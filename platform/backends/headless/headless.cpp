@@ -155,6 +155,7 @@ public:
         ++presents_[h];
         shown_[h] = fb;
     }
+    bool shows_overlays() override { return overlays_; }
 
     void set_cursor(CursorKind k) override { cursor_ = k; }
     win::POINT cursor_pos() override { return cursor_pos_; }
@@ -199,6 +200,7 @@ public:
     std::map<win::HWND, WindowView> views_;
     std::map<win::HWND, int> presents_;
     std::map<win::HWND, Framebuffer> shown_;  // what the screen would show, overlays included
+    bool overlays_ = false;
     CursorKind cursor_ = CursorKind::arrow;
     win::POINT cursor_pos_;
     win::HWND capture_ = 0;
@@ -230,6 +232,7 @@ void install() {
     b.views_.clear();
     b.presents_.clear();
     b.shown_.clear();
+    b.overlays_ = false;
     b.cursor_ = CursorKind::arrow;
     b.cursor_pos_ = {};
     b.capture_ = 0;
@@ -303,6 +306,8 @@ std::optional<WindowView> view(win::HWND h) {
 }
 CursorKind cursor() { return g_backend->cursor_; }
 win::HWND capture() { return g_backend->capture_; }
+void show_overlays(bool on) { g_backend->overlays_ = on; }
+
 int presents(win::HWND h) {
     auto it = g_backend->presents_.find(h);
     return it == g_backend->presents_.end() ? 0 : it->second;

@@ -55,5 +55,7 @@ int presents(win::HWND hwnd);  // how often a window was presented
 // The pixels last presented for a window (what the screen shows: its client area with any
 // overlay drawn over it); null before the first.
 const Framebuffer* presented(win::HWND hwnd);
+// Whether the backend says it shows overlay lines (off after install(): nobody sees them).
+void show_overlays(bool on);
 
 }  // namespace plat::headless

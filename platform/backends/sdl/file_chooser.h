@@ -16,4 +16,13 @@ namespace plat {
 std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)(),
                                            const std::function<bool()>& give_up);
 
+// The watch on the X connection lives in the program (x11_desktop.h); the chooser module is
+// handed it with every call, since a module does not see the program's own functions.
+struct ChooserConnection {
+    bool (*lost)() = nullptr;
+    void (*watch_toolkit_display)(void* xlib_display, void (*escape)()) = nullptr;
+};
+// In the module: the watch to use from now on.
+void set_chooser_connection(const ChooserConnection& connection);
+
 }  // namespace plat

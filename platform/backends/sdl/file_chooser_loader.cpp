@@ -7,12 +7,14 @@
 #include <string>
 
 #include "platform/backends/sdl/file_chooser.h"
+#include "platform/backends/sdl/x11_desktop.h"
 
 namespace plat {
 
 namespace {
 
-using Entry = bool (*)(const FileChooserRequest*, void (*)(), const std::function<bool()>*, std::string*);
+using Entry = bool (*)(const FileChooserRequest*, void (*)(), const std::function<bool()>*, std::string*,
+                       const ChooserConnection*);
 
 constexpr const char* kModule = "vornet-file-chooser.so";
 
@@ -52,7 +54,10 @@ std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, vo
     static const Entry entry = load_entry();
     if (!entry) return std::nullopt;
     std::string chosen;
-    if (!entry(&request, pump, &give_up, &chosen)) return std::nullopt;
+    ChooserConnection connection;
+    connection.lost = x_connection_lost;
+    connection.watch_toolkit_display = watch_toolkit_display;
+    if (!entry(&request, pump, &give_up, &chosen, &connection)) return std::nullopt;
     return chosen;
 }
 

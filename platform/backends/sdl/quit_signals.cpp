@@ -23,6 +23,12 @@ sigset_t quit_set() {
     return set;
 }
 
+// A program started from here (a helper of the toolkit) gets the signals as usual.
+void unblock_in_child() {
+    sigset_t set = quit_set();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 void poke(int fd) {
     const std::uint64_t one = 1;
     if (fd >= 0) (void)!::write(fd, &one, sizeof one);
@@ -33,6 +39,8 @@ void poke(int fd) {
 QuitSignals::QuitSignals(std::function<void()> woken) : woken_(std::move(woken)) {
     sigset_t set = quit_set();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    static const bool registered = pthread_atfork(nullptr, nullptr, unblock_in_child) == 0;
+    (void)registered;
     signal_fd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     stop_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (signal_fd_ < 0 || stop_fd_ < 0) {

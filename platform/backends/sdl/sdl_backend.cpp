@@ -244,13 +244,16 @@ public:
     }
 
     bool lock_screen_pixels(win::HWND h, PictureTarget& t) override {
+        if (display_gone()) return false;
         auto it = windows_.find(h);
         return it != windows_.end() && it->second.shown && lock_window_surface(it->second.window.get(), t);
     }
     void unlock_screen_pixels(win::HWND h, bool show) override {
+        if (display_gone()) return;
         auto it = windows_.find(h);
         if (it != windows_.end()) unlock_window_surface(it->second.window.get(), show);
     }
+    bool shows_overlays() override { return true; }
 
     void set_cursor(CursorKind k) override {
         if (display_gone()) return;
@@ -298,10 +301,19 @@ public:
     std::optional<std::string> choose_file(const FileChooserRequest& r, void (*pump)()) override {
         if (notice_endings() || ending_) return std::nullopt;
         // The chooser gives up when the program is asked to end or the display goes.
-        return choose_file_gtk(r, pump, [this] {
+        std::optional<std::string> chosen = choose_file_gtk(r, pump, [this] {
             notice_endings();
             return ending_;
         });
+        // The chooser had the keyboard: the Ctrl of the Ctrl+F that opened it was let go there,
+        // unseen by SDL. What is held now is asked of the server.
+        if (!windows_.empty() && !display_gone()) {
+            if (std::optional<unsigned> held = held_modifiers(windows_.begin()->second.window.get())) {
+                const unsigned locks = SDL_GetModState() & (KMOD_NUM | KMOD_CAPS | KMOD_MODE);
+                SDL_SetModState(static_cast<SDL_Keymod>(locks | *held));
+            }
+        }
+        return chosen;
     }
 
 private:
@@ -335,6 +347,7 @@ private:
         for (auto& [h, n] : windows_) (void)n.window.release();
         (void)arrow_.release();
         (void)wait_.release();
+        (void)hand_.release();
     }
 
     void nap(std::uint32_t ms) {
@@ -471,6 +484,16 @@ private:
                 else if (e.button.button == SDL_BUTTON_MIDDLE) k = down ? MouseKind::middle_down : MouseKind::middle_up;
                 else break;
                 input_mouse(h, k, x, y, key_down(win::VK_SHIFT), key_down(win::VK_CONTROL));
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.y == 0) break;
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                win::HWND h = mouse_target(e.wheel.windowID, x, y);
+                if (!h) break;
+                const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                input_wheel(h, x, y, notches);
                 break;
             }
             case SDL_KEYDOWN: {

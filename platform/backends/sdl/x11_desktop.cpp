@@ -46,6 +46,20 @@ void keep_protocol_errors() {
     if (previous != on_protocol_error) g_previous_handler = previous;
 }
 
+void (*g_toolkit_escape)() = nullptr;
+void on_toolkit_io_exit(Display*, void*) {
+    g_lost.store(true);
+    if (g_toolkit_escape) g_toolkit_escape();
+}
+
+void watch(Display* d, XIOErrorExitHandler exit_handler) {
+    // The handler is one for the whole process (a toolkit opening its own connection sets its
+    // own, so this is called again after it); the exit handler is one per connection.
+    XSetIOErrorHandler(on_io_error);
+    keep_protocol_errors();
+    XSetIOErrorExitHandler(d, exit_handler, nullptr);
+}
+
 struct XHandles {
     Display* display = nullptr;
     ::Window window = 0;
@@ -152,20 +166,33 @@ std::optional<FrameExtents> frame_extents(SDL_Window* window) {
     return extents_of(x.display, x.window);
 }
 
+std::optional<unsigned> held_modifiers(SDL_Window* window) {
+    const XHandles x = handles_of(window);
+    if (!x.display || g_lost.load()) return std::nullopt;
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x_in = 0, y_in = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &root_x, &root_y, &x_in, &y_in,
+                       &mask))
+        return std::nullopt;
+    unsigned held = 0;
+    if (mask & ShiftMask) held |= KMOD_LSHIFT;
+    if (mask & ControlMask) held |= KMOD_LCTRL;
+    if (mask & Mod1Mask) held |= KMOD_LALT;
+    return held;
+}
+
 void watch_x_connection(SDL_Window* window) {
     const XHandles x = handles_of(window);
     if (x.display) g_sdl_display = x.display;
-    if (x.display) watch_x_display(x.display);
+    if (x.display) watch(x.display, on_io_exit);
 }
 
-void watch_x_display(void* xlib_display) {
+void watch_toolkit_display(void* xlib_display, void (*escape)()) {
     if (!xlib_display) return;
-    // The handler is one for the whole process (a toolkit opening its own connection sets its
-    // own, so this is called again after it); the exit handler is one per connection.
-    XSetIOErrorHandler(on_io_error);
+    g_toolkit_escape = escape;
     if (xlib_display != g_sdl_display) g_toolkit_display = static_cast<Display*>(xlib_display);
-    keep_protocol_errors();
-    XSetIOErrorExitHandler(static_cast<Display*>(xlib_display), on_io_exit, nullptr);
+    watch(static_cast<Display*>(xlib_display), on_toolkit_io_exit);
 }
 
 bool x_connection_lost() { return g_lost.load(); }

@@ -29,11 +29,19 @@ DesktopFacts read_desktop(SDL_Window* probe);
 // The frame the window manager has put around one of our shown windows, when it says.
 std::optional<FrameExtents> frame_extents(SDL_Window* window);
 
+// The modifier keys (KMOD_SHIFT, KMOD_CTRL, KMOD_ALT bits) held at this moment, as the server
+// knows them. SDL learns them from its own windows' key events only, so after another
+// toolkit's window had the keyboard (the file chooser) its idea of them is stale.
+std::optional<unsigned> held_modifiers(SDL_Window* window);
+
 // From now on a lost connection to the X server (the server ended, the network went) is noted
 // instead of ending the process inside Xlib; every later call on that connection does nothing.
-// `window` gives SDL's connection; watch_x_display adds another one (the file chooser's).
+// `window` gives SDL's connection, which SDL survives.
 void watch_x_connection(SDL_Window* window);
-void watch_x_display(void* xlib_display);
+// The same for a toolkit's own connection (the file chooser's). A toolkit cannot go on inside a
+// call whose connection broke, so `escape` is called there instead of returning; it must not
+// return (it jumps back to where the toolkit was called).
+void watch_toolkit_display(void* xlib_display, void (*escape)());
 bool x_connection_lost();
 
 }  // namespace plat

@@ -8,7 +8,9 @@
 extern "C" __attribute__((visibility("default"))) bool vornet_choose_file(const plat::FileChooserRequest* request,
                                                                           void (*pump)(),
                                                                           const std::function<bool()>* give_up,
-                                                                          std::string* chosen) {
+                                                                          std::string* chosen,
+                                                                          const plat::ChooserConnection* connection) {
+    if (connection) plat::set_chooser_connection(*connection);
     std::optional<std::string> r = plat::choose_file_gtk(*request, pump, *give_up);
     if (r) *chosen = *r;
     return r.has_value();

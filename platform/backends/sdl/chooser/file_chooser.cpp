@@ -6,24 +6,46 @@
 
 #include <cstdio>
 
-#include "platform/backends/sdl/x11_desktop.h"
-
 #if defined(VORNET_HAVE_GTK3)
 #include <gtk/gtk.h>
 #if defined(GDK_WINDOWING_X11)
 #include <gdk/gdkx.h>
 #endif
 
+#include <csetjmp>
 #include <cctype>
-#include <memory>
 #endif
 
 namespace plat {
+namespace {
+
+ChooserConnection& connection() {
+    static ChooserConnection c;
+    return c;
+}
+
+[[maybe_unused]] bool connection_lost() { return connection().lost && connection().lost(); }
+
+}  // namespace
+
+void set_chooser_connection(const ChooserConnection& c) { connection() = c; }
 
 #if defined(VORNET_HAVE_GTK3)
 namespace {
 
 constexpr gulong kPumpInterval_us = 5000;
+
+// GTK cannot go on inside a call whose X connection broke (it frees what Xlib never filled in):
+// the exit handler of its connection jumps back to choose_file_gtk instead, past GTK's frames
+// only; nothing of ours with a destructor lives between the two.
+sigjmp_buf g_escape_point;
+bool g_in_gtk = false;
+
+void escape_from_gtk() {
+    if (!g_in_gtk) return;
+    g_in_gtk = false;
+    siglongjmp(g_escape_point, 1);
+}
 
 bool gtk_ready() {
     static const bool ready = [] {
@@ -34,7 +56,9 @@ bool gtk_ready() {
         // GTK's own connection is watched like SDL's: its loss must not end the process inside
         // the toolkit (GTK put its own handler in place while it started).
         GdkDisplay* display = gdk_display_get_default();
-        if (display && GDK_IS_X11_DISPLAY(display)) watch_x_display(gdk_x11_display_get_xdisplay(display));
+        if (display && GDK_IS_X11_DISPLAY(display))
+            if (connection().watch_toolkit_display)
+                connection().watch_toolkit_display(gdk_x11_display_get_xdisplay(display), escape_from_gtk);
 #endif
         return true;
     }();
@@ -73,10 +97,6 @@ GtkFileFilter* make_filter(const std::string& label, const std::string& patterns
     return filter;
 }
 
-struct ChooserUnref {
-    void operator()(GtkFileChooserNative* chooser) const { g_object_unref(chooser); }
-};
-
 struct Outcome {
     bool done = false;
     gint response = GTK_RESPONSE_CANCEL;
@@ -89,7 +109,51 @@ void on_response(GtkNativeDialog*, gint response, gpointer data) {
 }
 
 void drain_gtk_events() {
-    while (!x_connection_lost() && gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    while (!connection_lost() && gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+}  // namespace
+#endif
+
+#if defined(VORNET_HAVE_GTK3)
+namespace {
+
+// The chooser's run, with nothing but plain values of ours alive (see escape_from_gtk): the
+// chosen name as GTK gives it, or nullptr.
+gchar* run_chooser(const FileChooserRequest& request, void (*pump)(), const std::function<bool()>& give_up) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        request.title.empty() ? "Open" : request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open",
+        "_Cancel");
+    GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser);
+    gtk_file_chooser_set_local_only(as_chooser, TRUE);
+    // The first filter added is the one the chooser starts with.
+    for (const auto& [label, patterns] : request.filters)
+        gtk_file_chooser_add_filter(as_chooser, make_filter(label, patterns));
+    if (!request.initial_directory.empty())
+        gtk_file_chooser_set_current_folder(as_chooser, request.initial_directory.c_str());
+
+    Outcome outcome;
+    const gulong handler = g_signal_connect(chooser, "response", G_CALLBACK(on_response), &outcome);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    while (!outcome.done) {
+        drain_gtk_events();
+        if (outcome.done) break;
+        if (pump) pump();
+        if (connection_lost() || (give_up && give_up())) {
+            outcome.response = GTK_RESPONSE_CANCEL;
+            break;
+        }
+        g_usleep(kPumpInterval_us);
+    }
+    // Every call would go to the dead connection: the chooser is left as it is.
+    if (connection_lost()) return nullptr;
+    g_signal_handler_disconnect(chooser, handler);
+    gchar* name = outcome.response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(as_chooser) : nullptr;
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser));
+    g_object_unref(chooser);
+    drain_gtk_events();  // lets the chooser's window go away at once
+    return name;
 }
 
 }  // namespace
@@ -108,50 +172,14 @@ std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, vo
         std::fprintf(stderr, "vornet: no file chooser: GTK 3 could not start (no display it can use)\n");
         return std::nullopt;
     }
-    std::unique_ptr<GtkFileChooserNative, ChooserUnref> chooser(gtk_file_chooser_native_new(
-        request.title.empty() ? "Open" : request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open",
-        "_Cancel"));
-    GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser.get());
-    gtk_file_chooser_set_local_only(as_chooser, TRUE);
-    // The first filter added is the one the chooser starts with.
-    for (const auto& [label, patterns] : request.filters)
-        gtk_file_chooser_add_filter(as_chooser, make_filter(label, patterns));
-    if (!request.initial_directory.empty())
-        gtk_file_chooser_set_current_folder(as_chooser, request.initial_directory.c_str());
-
-    Outcome outcome;
-    const gulong handler = g_signal_connect(chooser.get(), "response", G_CALLBACK(on_response), &outcome);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.get()));
-    bool gave_up = false;
-    while (!outcome.done) {
-        drain_gtk_events();
-        if (outcome.done) break;
-        if (pump) pump();
-        if (x_connection_lost() || (give_up && give_up())) {
-            gave_up = true;
-            break;
-        }
-        g_usleep(kPumpInterval_us);
-    }
-    if (x_connection_lost()) {
-        // Every call would go to the dead connection: the chooser is left as it is.
-        (void)chooser.release();
-        return std::nullopt;
-    }
-    g_signal_handler_disconnect(chooser.get(), handler);
-    if (gave_up) outcome.response = GTK_RESPONSE_CANCEL;
-
-    std::optional<std::string> chosen;
-    if (outcome.response == GTK_RESPONSE_ACCEPT) {
-        if (gchar* name = gtk_file_chooser_get_filename(as_chooser)) {
-            chosen = name;
-            g_free(name);
-        }
-    }
-    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser.get()));
-    chooser.reset();
-    drain_gtk_events();  // lets the chooser's window go away at once
+    if (connection_lost()) return std::nullopt;
+    if (sigsetjmp(g_escape_point, 0) != 0) return std::nullopt;  // the connection broke inside GTK
+    g_in_gtk = true;
+    gchar* name = run_chooser(request, pump, give_up);
+    g_in_gtk = false;
+    if (!name) return std::nullopt;
+    std::string chosen = name;
+    g_free(name);
     return chosen;
 #endif
 }
