@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Runs every fuzzer of a VORNET_FUZZ build for FUZZ_SECONDS each (default 30), starting from the
-# seeds in fuzz/NAME/corpus, as many at once as there are cores (FUZZ_JOBS overrides). A crash
-# fails the run; its input is kept in fuzz/NAME/crashes/.
+# Runs every fuzzer of a VORNET_FUZZ build for FUZZ_SECONDS each, starting from the seeds in
+# fuzz/NAME/corpus, as many at once as there are cores (FUZZ_JOBS overrides). Without FUZZ_SECONDS
+# each gets 30 s, less on a machine with few cores, so the whole run stays near three minutes (and
+# never under 10 s a fuzzer). A crash fails the run; its input is kept in fuzz/NAME/crashes/.
 set -euo pipefail
 build=${1:-build-fuzz}
-seconds=${FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-$(nproc)}
+fuzzers=$(find "$build/bin" -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | wc -l)
+if [ -n "${FUZZ_SECONDS:-}" ]; then
+  seconds=$FUZZ_SECONDS
+else
+  rounds=$(( (fuzzers + jobs - 1) / jobs )); [ "$rounds" -ge 1 ] || rounds=1
+  seconds=$(( 180 / rounds )); [ "$seconds" -le 30 ] || seconds=30; [ "$seconds" -ge 10 ] || seconds=10
+fi
 root=$(cd "$(dirname "$0")" && pwd)
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT

@@ -38,6 +38,6 @@ if command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORNET_FUZZ=ON -DVORNET_TESTS=OFF -DVORNET_BENCH=OFF
   cmake --build build-fuzz -j "$jobs"
-  if [ -x fuzz/run-all.sh ]; then FUZZ_SECONDS=${FUZZ_SECONDS:-30} fuzz/run-all.sh build-fuzz; fi
+  if [ -x fuzz/run-all.sh ]; then fuzz/run-all.sh build-fuzz; fi
 fi
 echo "all tests passed"
