@@ -49,6 +49,8 @@ endif()
 install(TARGETS vornet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The file chooser module, loaded from <prefix>/lib/vornet when the chooser first opens.
 install(TARGETS vornet_file_chooser LIBRARY DESTINATION lib/vornet)
+# The map's layout module (Graphviz), loaded from there by --pbc-map.
+install(TARGETS vornet_pbc_map LIBRARY DESTINATION lib/vornet)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/driver.txt DESTINATION ${VORNET_INSTALL_DATADIR} RENAME TAVEN.DRV)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/driver.txt DESTINATION ${VORNET_INSTALL_DATADIR} RENAME TAVEN32.DRV)
 install(FILES ${VORNET_DATA_SOURCE_DIR}/hinttext.txt DESTINATION ${VORNET_INSTALL_DATADIR})
