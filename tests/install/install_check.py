@@ -64,6 +64,8 @@ EXPECTED_FILES = [
     "usr/share/doc/vornet/copyright",
     "usr/share/doc/vornet/README.md",
     "usr/share/icons/hicolor/scalable/apps/vornet.svg",
+    "usr/lib/vornet/vornet-file-chooser.so",
+    "usr/lib/vornet/vornet-pbc-map.so",
 ] + [f"usr/share/icons/hicolor/{n}x{n}/apps/vornet.png" for n in (16, 22, 24, 32, 48, 64, 128, 256)]
 
 MIME_TYPES = ["video/mpeg", "video/x-mpeg", "video/mp2p", "video/mpg", "application/x-cue",
@@ -96,6 +98,12 @@ def tree():
     for f in EXPECTED_FILES:
         check(f"installed: {f}", os.path.isfile(os.path.join(dest, f)))
     check("the program is executable", os.access(os.path.join(dest, "usr/bin/vornet"), os.X_OK))
+    # GTK and Graphviz come with the modules, loaded on first use: a play maps neither.
+    if shutil.which("readelf"):
+        r = run(["readelf", "-d", os.path.join(dest, "usr/bin/vornet")])
+        needed = re.findall(r"\(NEEDED\).*\[(.*)\]", r.stdout)
+        check("the program itself needs neither GTK nor Graphviz",
+              needed and not [n for n in needed if re.match(r"lib(gtk|gdk|gvc|cgraph)", n)], str(needed))
     check("nothing is installed outside /usr",
           sorted(os.listdir(dest)) == ["usr"], str(os.listdir(dest)))
 
@@ -230,6 +238,12 @@ def play():
         check(f"{what}: no driver error", "No Driver found" not in text)
         for e in expect:
             check(f"{what}: trace holds {e.strip()!r}", e in text, text[-600:])
+
+    # --pbc-map finds its layout module in the installed library folder.
+    svg = os.path.join(elsewhere, "demo-map.svg")
+    r = run([program, "--pbc-map", os.path.join(fixtures, "demo.cue"), svg], cwd=elsewhere)
+    check("the installed program draws the map of a disc", r.returncode == 0 and os.path.isfile(svg)
+          and "<svg" in open(svg).read(), r.stderr)
 
     session([os.path.join(fixtures, "mpeg1_sine.mpg")], ["open DUZIRadade alias mcidrv <--- This Driver OK!\n",
                                                          "MCI> play mcidrv notify\n"], "a file")
