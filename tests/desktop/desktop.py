@@ -6,6 +6,27 @@ import tempfile
 import time
 
 
+# What a test found: one line per check, the failed ones remembered here.
+failures = []
+
+
+def check(what, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail and not ok else ""))
+    if not ok:
+        failures.append(what)
+
+
+def wait_for(predicate, timeout=5.0):
+    """The predicate's first true value within `timeout` seconds, else its last one."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    return predicate()
+
+
 def need_display():
     if not os.environ.get("DISPLAY") or not shutil.which("xdotool"):
         print("no X display or no xdotool: skipped")

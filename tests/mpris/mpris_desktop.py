@@ -11,7 +11,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from desktop import Player, need_display, xdotool  # noqa: E402
+from desktop import Player, check, failures, need_display, wait_for, xdotool  # noqa: E402
 
 need_display()
 for tool in ("dbus-run-session", "playerctl", "dbus-send", "ffmpeg"):
@@ -28,24 +28,7 @@ if os.environ.get("VORNET_MPRIS_TEST_BUS") != "1":
 program = sys.argv[1]
 fixtures = os.environ["VORNET_FIXTURES"]
 work = tempfile.mkdtemp(prefix="vornet-mpris-")
-failures = []
 NAME = "org.mpris.MediaPlayer2.vornet"
-
-
-def check(what, ok, detail=""):
-    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail and not ok else ""))
-    if not ok:
-        failures.append(what)
-
-
-def wait_for(predicate, timeout=5.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    return predicate()
 
 
 def ctl(*args):

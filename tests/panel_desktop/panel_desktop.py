@@ -12,30 +12,13 @@ import time
 from fractions import Fraction
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from desktop import Player, need_display, xdotool  # noqa: E402
+from desktop import Player, check, failures, need_display, wait_for, xdotool  # noqa: E402
 
 need_display()
 program = sys.argv[1]
 source_dir = sys.argv[2]
 fixtures = os.environ.get("VORNET_FIXTURES", "")
 work = tempfile.mkdtemp(prefix="vornet-panel-desktop-")
-failures = []
-
-
-def check(what, ok, detail=""):
-    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail and not ok else ""))
-    if not ok:
-        failures.append(what)
-
-
-def wait_for(predicate, timeout=5.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    return predicate()
 
 
 class Session:

@@ -11,18 +11,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from desktop import Player, need_display, xdotool  # noqa: E402
+from desktop import Player, check, failures, need_display, xdotool  # noqa: E402
 
 need_display()
 program, cue = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp(prefix="vornet-areas-desktop-")
-failures = []
-
-
-def check(what, ok, detail=""):
-    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail and not ok else ""))
-    if not ok:
-        failures.append(what)
 
 
 def shot(wid, name):

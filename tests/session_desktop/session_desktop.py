@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from desktop import Player  # noqa: E402
+from desktop import Player, check, failures, wait_for  # noqa: E402
 
 program = sys.argv[1]
 for tool in ("Xvfb", "xdotool", "xprop", "openbox", "ffmpeg"):
@@ -30,23 +30,6 @@ for tool in ("Xvfb", "xdotool", "xprop", "openbox", "ffmpeg"):
         sys.exit(77)
 
 work = tempfile.mkdtemp(prefix="vornet-session-")
-failures = []
-
-
-def check(what, ok, detail=""):
-    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail and not ok else ""))
-    if not ok:
-        failures.append(what)
-
-
-def wait_for(predicate, timeout=5.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    return predicate()
 
 
 class XServer:
