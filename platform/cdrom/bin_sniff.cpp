@@ -60,7 +60,8 @@ bool sniff_form(int fd, SectorForm& form) {
 bool sniff_bin_layout(const std::string& bin_path, ImageLayout& layout, std::string& error) {
     std::uint64_t bytes = 0;
     std::string why;
-    const int fd = open_image_file(bin_path, bytes, why);
+    const FileHandle file = open_image_file(bin_path, bytes, why);
+    const int fd = file.get();
     if (fd < 0) {
         error = "the image " + why;
         return false;
@@ -75,7 +76,6 @@ bool sniff_bin_layout(const std::string& bin_path, ImageLayout& layout, std::str
     };
     const std::int64_t sectors = known ? static_cast<std::int64_t>(bytes / stored_bytes(form)) : 0;
     if (!known || sectors <= 16 || sectors > 0x7FFFFFFF / 2) {
-        ::close(fd);
         error = "no cue sheet next to the .bin file, and its sectors hold no CD-ROM volume to read the layout from";
         return false;
     }
@@ -112,7 +112,6 @@ bool sniff_bin_layout(const std::string& bin_path, ImageLayout& layout, std::str
         if (k > 0 && is_audio_at(starts[k])) t.control = 0;
         layout.tracks.push_back(t);
     }
-    ::close(fd);
     return check_image_layout(layout, {bytes}, error);
 }
 

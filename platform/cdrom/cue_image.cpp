@@ -26,14 +26,13 @@ bool read_cue_layout(const std::string& cue_path, ImageLayout& layout, std::stri
         const std::string& name = sheet.files[f];
         const std::string path = beside(cue_path, name);
         std::uint64_t bytes = 0;
-        const int fd = open_image_file(path, bytes, why);
-        if (fd < 0) {
+        const FileHandle file = open_image_file(path, bytes, why);
+        if (file.get() < 0) {
             error = "the data file \"" + printable(name) + "\" named by the cue sheet " + why;
             return false;
         }
         struct stat st {};
-        const bool known = ::fstat(fd, &st) == 0;
-        ::close(fd);
+        const bool known = ::fstat(file.get(), &st) == 0;
         if (known) {
             for (const auto& [dev, ino] : seen)
                 if (dev == st.st_dev && ino == st.st_ino) {

@@ -4,6 +4,8 @@
 // the form on disk.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,10 +62,36 @@ bool check_image_layout(const ImageLayout& layout, const std::vector<std::uint64
 // sectors. Null with a one-line reason.
 std::unique_ptr<DriveSource> open_image_source(ImageLayout layout, std::string& error);
 
+// A file descriptor that closes with its owner.
+class FileHandle {
+public:
+    explicit FileHandle(int fd = -1) : fd_(fd) {}
+    FileHandle(FileHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    FileHandle& operator=(FileHandle&& o) noexcept {
+        if (this != &o) {
+            reset();
+            fd_ = o.fd_;
+            o.fd_ = -1;
+        }
+        return *this;
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { reset(); }
+    int get() const { return fd_; }
+
+private:
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_;
+};
+
 // Opens a file an image names for reading, never blocking (a FIFO does not hang the player)
-// and only when it is a regular file. Returns the descriptor, or -1 with the reason ("is a
-// directory", "permission denied", ...). `bytes` gets the file's size.
-int open_image_file(const std::string& path, std::uint64_t& bytes, std::string& why);
+// and only when it is a regular file. Returns the open file, or one whose get() is -1, with the
+// reason ("is a directory", "permission denied", ...). `bytes` gets the file's size.
+FileHandle open_image_file(const std::string& path, std::uint64_t& bytes, std::string& why);
 
 // Reads a whole small file (a cue sheet, a toc) through open_image_file. False with the reason
 // ("is missing", "is larger than 256 KiB").

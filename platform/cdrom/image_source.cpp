@@ -13,31 +13,6 @@
 namespace plat {
 namespace {
 
-class FileHandle {
-public:
-    explicit FileHandle(int fd = -1) : fd_(fd) {}
-    FileHandle(FileHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-    FileHandle& operator=(FileHandle&& o) noexcept {
-        if (this != &o) {
-            reset();
-            fd_ = o.fd_;
-            o.fd_ = -1;
-        }
-        return *this;
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { reset(); }
-    int get() const { return fd_; }
-
-private:
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_;
-};
-
 // Reads exactly out.size() bytes at `offset`.
 bool read_at(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
     std::size_t done = 0;
@@ -165,7 +140,7 @@ std::string beside(const std::string& image_path, const std::string& name) {
     return directory_of(image_path) + "/" + name;
 }
 
-int open_image_file(const std::string& path, std::uint64_t& bytes, std::string& why) {
+FileHandle open_image_file(const std::string& path, std::uint64_t& bytes, std::string& why) {
     bytes = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -175,24 +150,24 @@ int open_image_file(const std::string& path, std::uint64_t& bytes, std::string& 
         else if (err == EACCES || err == EPERM) why = "cannot be read (permission denied)";
         else if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) why = "is a directory, not a file";
         else why = std::string("cannot be opened (") + std::strerror(err) + ")";
-        return -1;
+        return FileHandle();
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         why = S_ISDIR(st.st_mode) ? "is a directory, not a file" : "is not a regular file";
         ::close(fd);
-        return -1;
+        return FileHandle();
     }
     // Reads from here on may block like any file read; only the open must not.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     bytes = static_cast<std::uint64_t>(st.st_size);
-    return fd;
+    return FileHandle(fd);
 }
 
 bool read_image_text(const std::string& path, std::size_t limit, std::string& out, std::string& why) {
     std::uint64_t bytes = 0;
-    FileHandle fd(open_image_file(path, bytes, why));
+    const FileHandle fd = open_image_file(path, bytes, why);
     if (fd.get() < 0) return false;
     if (bytes > limit) {
         why = "is larger than " + std::to_string(limit / 1024) + " KiB";
@@ -263,12 +238,12 @@ std::unique_ptr<DriveSource> open_image_source(ImageLayout layout, std::string& 
     for (const ImageFile& f : layout.files) {
         std::uint64_t bytes = 0;
         std::string why;
-        const int fd = open_image_file(f.path, bytes, why);
-        if (fd < 0) {
+        FileHandle fd = open_image_file(f.path, bytes, why);
+        if (fd.get() < 0) {
             error = "the file \"" + printable(f.shown) + "\" " + why;
             return nullptr;
         }
-        handles.emplace_back(fd);
+        handles.push_back(std::move(fd));
         sizes.push_back(bytes);
     }
     if (!check_image_layout(layout, sizes, error)) return nullptr;

@@ -55,15 +55,12 @@ struct NrgTrack {
 bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::string& error) {
     std::uint64_t bytes = 0;
     std::string why;
-    const int fd = open_image_file(nrg_path, bytes, why);
+    const FileHandle file = open_image_file(nrg_path, bytes, why);
+    const int fd = file.get();
     if (fd < 0) {
         error = "the image " + why;
         return false;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     auto fail = [&](const std::string& reason) {
         error = "bad Nero image: " + reason;
         return false;

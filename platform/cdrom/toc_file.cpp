@@ -165,12 +165,10 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
         }
         const std::string path = beside(toc_path, name);
         std::uint64_t bytes = 0;
-        const int fd = open_image_file(path, bytes, why);
-        if (fd < 0) {
+        if (open_image_file(path, bytes, why).get() < 0) {
             error = "the data file \"" + printable(name) + "\" named by the toc file " + why;
             return false;
         }
-        ::close(fd);
         if (layout.files.size() >= 99) {
             error = "bad toc file: more than 99 files";
             return false;
