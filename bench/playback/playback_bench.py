@@ -34,6 +34,7 @@ Other work on the machine shows in the figures: compare the players of one run.
 import argparse
 import glob
 import os
+import re
 import pwd
 import shutil
 import signal
@@ -50,7 +51,10 @@ IDLE_SECONDS = 20
 def find_vornet():
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.dirname(os.path.dirname(here))
-    found = sorted(glob.glob(os.path.join(root, 'build*', 'bin', 'vornet')), key=os.path.getmtime)
+    # The newest optimised build: a sanitizer or fuzzing build would measure the sanitizer.
+    found = [p for p in glob.glob(os.path.join(root, 'build*', 'bin', 'vornet'))
+             if not re.search(r'build-(asan|ubsan|tsan|fuzz|cov)', p)]
+    found.sort(key=os.path.getmtime)
     return found[-1] if found else None
 
 

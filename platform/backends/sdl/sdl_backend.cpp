@@ -26,6 +26,7 @@
 #include "platform/backends/sdl/sdl_picture.h"
 #include "platform/backends/sdl/window_icon.h"
 #include "platform/backends/sdl/x11_desktop.h"
+#include "platform/backends/sdl/x11_wait.h"
 #include "platform/core/windows_table.h"
 
 namespace plat {
@@ -71,6 +72,8 @@ int vk_of(SDL_Keycode k) {
 constexpr int kEndingGrace_ms = 3000;
 // Without a display there is nothing to wait on but our own wake-ups.
 constexpr std::uint32_t kDeadDisplayNap_ms = 100;
+// However quiet the X server is, SDL is pumped this often while the player is awake anyway.
+constexpr std::uint32_t kQuietPump_ms = 1000;
 
 class SdlBackend final : public Backend {
 public:
@@ -135,6 +138,11 @@ public:
             nap(std::min(timeout_ms, kDeadDisplayNap_ms));
             return;
         }
+        if (x_wait_) {
+            wait_on_x11(timeout_ms);
+            notice_endings();
+            return;
+        }
         SDL_Event e;
         const int got = timeout_ms == UINT32_MAX ? SDL_WaitEvent(&e)
                                                  : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::uint32_t>(timeout_ms, 0x7FFFFFFF)));
@@ -151,6 +159,7 @@ public:
             woken_ = true;
         }
         nap_cv_.notify_all();
+        if (X11Wait* w = x_wait_ptr_.load()) return w->wake();
         // SDL's own wake-up writes to the X connection.
         if (display_gone()) return;
         const Uint32 type = wake_event_.load();
@@ -350,6 +359,18 @@ private:
         (void)hand_.release();
     }
 
+    // SDL is asked for events only when its queue holds some or the server has sent some; and
+    // now and then regardless, since SDL keeps the screen saver away while it is pumped.
+    void wait_on_x11(std::uint32_t timeout_ms) {
+        bool pump = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_wait_->wait(timeout_ms);
+        const std::uint32_t now = SDL_GetTicks();
+        if (!pump && now - last_pump_ms_ < kQuietPump_ms) return;
+        last_pump_ms_ = now;
+        SDL_PumpEvents();
+        SDL_Event e;
+        while (!display_gone() && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+    }
+
     void nap(std::uint32_t ms) {
         std::unique_lock lock(nap_mutex_);
         nap_cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return woken_; });
@@ -363,6 +384,8 @@ private:
         SDL_Window* probe = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!probe) return;
         watch_x_connection(probe);
+        x_wait_ = X11Wait::open(probe);
+        x_wait_ptr_.store(x_wait_.get());
         desktop_ = read_desktop(probe);
         SDL_DestroyWindow(probe);
         if (desktop_.frame) take_frame_metrics(*desktop_.frame);
@@ -605,6 +628,9 @@ private:
     std::map<win::HWND, NativeWindow> windows_;
     std::map<Uint32, win::HWND> by_id_;
     std::atomic<Uint32> wake_event_{0};
+    std::unique_ptr<X11Wait> x_wait_;        // on X11: the player thread's own wait
+    std::atomic<X11Wait*> x_wait_ptr_{nullptr};  // the same, for wake() from other threads
+    std::uint32_t last_pump_ms_ = 0;
     CursorPtr arrow_, wait_, hand_;
     SurfacePtr icon_;
     bool icon_tried_ = false;
