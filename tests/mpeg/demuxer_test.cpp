@@ -153,7 +153,9 @@ TEST(ProgramStreamSeek, LandsJustBeforeTheTarget) {
         av_packet_free(&p);
         ASSERT_GE(first, 0) << target;
         // Near the start it reads from the first byte.
-        if (target > kMargin) EXPECT_LE(first, target - kMargin) << target;
+        if (target > kMargin) {
+            EXPECT_LE(first, target - kMargin) << target;
+        }
         EXPECT_GE(first, target - kMargin - 400) << target;
     }
 }
