@@ -5,6 +5,7 @@
 #include "platform/cdrom.h"
 #include "platform/devices/mpeg/av_ptr.h"
 #include "platform/devices/mpeg/demuxer.h"
+#include "platform/devices/mpeg/form2_stream.h"
 #include "platform/pbcmap.h"
 
 namespace plat::pbcmap {

@@ -1,4 +1,5 @@
 #include "platform/devices/mpeg/demuxer.h"
+#include "platform/devices/mpeg/form2_stream.h"
 
 #include <cstdio>
 #include <mutex>
@@ -69,8 +70,7 @@ std::unique_ptr<Demuxer> Demuxer::open(const StreamSource& source, OpenError& er
         return nullptr;
     }
     FormatRequest request;
-    request.form2 = form2;
-    request.program_stream = form2 != nullptr;
+    request.video_cd_file = form2 != nullptr;
     if (ffmpeg_opens_file) {
         request.url = source.native_path;
     } else {
@@ -79,7 +79,9 @@ std::unique_ptr<Demuxer> Demuxer::open(const StreamSource& source, OpenError& er
         request.url = source.display_name;
     }
     error = OpenError::none;
-    return std::unique_ptr<Demuxer>(open_format(&request, &error));
+    std::unique_ptr<Demuxer> other(open_format(&request, &error));
+    if (other) other->form2_ = form2;  // the module knows the bytes only as bytes
+    return other;
 }
 
 }  // namespace plat::mpeg

@@ -20,9 +20,10 @@ extern "C" {
 #include "platform/cdrom.h"
 #include "platform/devices/mpeg/av_ptr.h"
 #include "platform/devices/mpeg/byte_source.h"
-#include "platform/devices/mpeg/form2_stream.h"
 
 namespace plat::mpeg {
+
+class Form2Stream;  // a Video CD file's reader (form2_stream.h)
 
 // Where a stream comes from.
 struct StreamSource {
@@ -102,9 +103,8 @@ protected:
 // What the FFmpeg module is given to open a stream that is not a program stream.
 struct FormatRequest {
     std::unique_ptr<ByteSource> bytes;  // or null: FFmpeg opens `url` itself
-    Form2Stream* form2 = nullptr;
     std::string url;
-    bool program_stream = false;  // the bytes are an MPEG program stream whatever they look like
+    bool video_cd_file = false;  // the bytes are a Video CD file's: an MPEG program stream read from a disc
 };
 // The module's entry point, by this name.
 inline constexpr const char* kFormatModule = "vornet-demux.so";

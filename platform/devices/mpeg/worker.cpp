@@ -1,4 +1,5 @@
 #include "platform/devices/mpeg/worker.h"
+#include "platform/devices/mpeg/form2_stream.h"
 
 #include <algorithm>
 

@@ -85,7 +85,6 @@ Demuxer* FormatDemuxer::open(FormatRequest& request, OpenError& error) {
     error = OpenError::none;
     std::unique_ptr<FormatDemuxer> d(new FormatDemuxer());
     d->bytes_ = std::move(request.bytes);
-    d->form2_ = request.form2;
 
     AVFormatContext* ctx = avformat_alloc_context();
     if (!ctx) {
@@ -94,9 +93,9 @@ Demuxer* FormatDemuxer::open(FormatRequest& request, OpenError& error) {
     }
     // A Video CD stream shows both streams in its first sectors; a short probe keeps a load
     // from a real drive quick.
-    ctx->probesize = d->form2_ ? 1 << 20 : 4 << 20;
+    ctx->probesize = request.video_cd_file ? 1 << 20 : 4 << 20;
     ctx->max_analyze_duration = 2 * AV_TIME_BASE;
-    const AVInputFormat* forced = request.program_stream ? av_find_input_format("mpeg") : nullptr;
+    const AVInputFormat* forced = request.video_cd_file ? av_find_input_format("mpeg") : nullptr;
     if (d->bytes_) {
         d->avio_ = make_avio(*d->bytes_);
         if (!d->avio_) {
