@@ -92,23 +92,10 @@ std::unique_ptr<ByteSource> open_file_bytes(const std::string& path) {
 std::unique_ptr<ByteSource> open_disc_bytes(const DiscFileInfo& file) { return std::make_unique<DiscBytes>(file); }
 
 bool tail_is_garbage(ByteSource& bytes, std::int64_t from) {
-    const std::int64_t size = bytes.size();
-    // Short tails are the normal end of a stream (its last packs, an end code, padding).
-    constexpr std::int64_t kMinGarbage = 64 * 1024;
-    if (size <= 0 || size - from < kMinGarbage) return false;
-    // A look at a few places of the tail: padding is 0x00 or 0xFF, damage is anything.
-    constexpr int kProbes = 8, kProbeBytes = 4096;
-    std::uint8_t buf[kProbeBytes];
-    std::int64_t other = 0, seen = 0;
-    for (int i = 0; i < kProbes; ++i) {
-        const std::int64_t at = from + (size - from - kProbeBytes) * i / (kProbes - 1);
-        if (!bytes.seek(at)) return false;
-        const int got = bytes.read(buf, kProbeBytes);
-        if (got <= 0) continue;
-        for (int k = 0; k < got; ++k) other += (buf[k] != 0x00 && buf[k] != 0xFF);
-        seen += got;
-    }
-    return seen > 0 && other * 2 > seen;
+    return tail_is_garbage(bytes.size(), from, [&](std::int64_t at, std::uint8_t* buf, int n) {
+        if (!bytes.seek(at)) return -1;
+        return std::max(0, bytes.read(buf, n));
+    });
 }
 
 }  // namespace plat::mpeg

@@ -199,23 +199,10 @@ bool FormatDemuxer::seek_byte(std::int64_t byte) {
 bool FormatDemuxer::tail_is_garbage(std::int64_t from) {
     AVIOContext* pb = format_->pb;
     if (!pb) return false;
-    const std::int64_t size = avio_size(pb);
-    // Short tails are the normal end of a stream (its last packs, an end code, padding).
-    constexpr std::int64_t kMinGarbage = 64 * 1024;
-    if (size <= 0 || size - from < kMinGarbage) return false;
-    // A look at a few places of the tail: padding is 0x00 or 0xFF, damage is anything.
-    constexpr int kProbes = 8, kProbeBytes = 4096;
-    std::uint8_t buf[kProbeBytes];
-    std::int64_t other = 0, seen = 0;
-    for (int i = 0; i < kProbes; ++i) {
-        const std::int64_t at = from + (size - from - kProbeBytes) * i / (kProbes - 1);
-        if (avio_seek(pb, at, SEEK_SET) < 0) return false;
-        const int got = avio_read(pb, buf, kProbeBytes);
-        if (got <= 0) continue;
-        for (int k = 0; k < got; ++k) other += (buf[k] != 0x00 && buf[k] != 0xFF);
-        seen += got;
-    }
-    return seen > 0 && other * 2 > seen;
+    return mpeg::tail_is_garbage(avio_size(pb), from, [&](std::int64_t at, std::uint8_t* buf, int n) {
+        if (avio_seek(pb, at, SEEK_SET) < 0) return -1;
+        return std::max(0, avio_read(pb, buf, n));
+    });
 }
 
 int FormatDemuxer::read(AVPacket* packet) {
