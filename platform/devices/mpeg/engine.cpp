@@ -194,7 +194,7 @@ void Engine::mark(const char* command) {
 void Engine::show_frame(VideoFrame& f) {
     shown_serial_ = f.serial;
     shown_time_ms_ = f.time_ms;
-    picture_.show(f.frame.get());
+    picture_.show(std::move(f.frame));
     if (marked_) {
         if (std::FILE* log = std::fopen(std::getenv("VORNET_MPEG_TIMING"), "a")) {
             std::fprintf(log, "%s %u\n", marked_, now_ms() - marked_at_);

@@ -41,14 +41,9 @@ void Picture::set_window(win::HWND hwnd) {
 
 void Picture::clear() { last_.reset(); }
 
-void Picture::show(const AVFrame* frame) {
-    if (!last_) last_ = make_frame();
-    if (!last_) return;
-    av_frame_unref(last_.get());
-    if (av_frame_ref(last_.get(), frame) < 0) {
-        last_.reset();
-        return;
-    }
+void Picture::show(FramePtr frame) {
+    if (!frame) return;
+    last_ = std::move(frame);
     repaint();
 }
 

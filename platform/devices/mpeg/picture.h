@@ -28,8 +28,8 @@ public:
     // The width the picture is shown at when the window has its size (the pixel aspect).
     void set_display_width(int width) { display_width_ = width; }
 
-    // Shows a frame (keeps a reference to it).
-    void show(const AVFrame* frame);
+    // Shows a frame, and keeps it.
+    void show(FramePtr frame);
     void repaint();
     // The window's client area is no longer the size the picture was last shown at.
     bool window_resized() const;

@@ -296,13 +296,15 @@ void Worker::handle_video_frame(AVFrame* f) {
         if (!fallback_) fallback_ = make_frame();
         if (fallback_) {
             av_frame_unref(fallback_.get());
-            if (av_frame_ref(fallback_.get(), f) < 0) fallback_.reset();
+            av_frame_move_ref(fallback_.get(), f);
             fallback_ms_ = ms;
         }
         return;
     }
+    // The decoder's frame is handed on, not copied: it is refilled by the next receive.
     FramePtr copy = make_frame();
-    if (!copy || av_frame_ref(copy.get(), f) < 0) return fail();
+    if (!copy) return fail();
+    av_frame_move_ref(copy.get(), f);
     std::lock_guard<std::mutex> lk(s_.mutex);
     if (s_.serial != serial_ || s_.request_pending) return;
     s_.frames.push_back(VideoFrame{std::move(copy), ms, serial_});
