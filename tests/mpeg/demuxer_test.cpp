@@ -64,10 +64,7 @@ std::vector<Packet> packets_of(Demuxer& d, std::size_t max = 100000) {
     return out;
 }
 
-class ProgramStreams : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(ProgramStreams, ReadAsFfmpegReadsThem) {
-    const std::string path = fixture_path(GetParam());
+void expect_read_as_ffmpeg_reads(const std::string& path) {
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     OpenError error = OpenError::none;
     std::unique_ptr<Demuxer> ours = open_ours(path, error);
@@ -105,6 +102,10 @@ TEST_P(ProgramStreams, ReadAsFfmpegReadsThem) {
     }
     EXPECT_EQ(differ, 0);
 }
+
+class ProgramStreams : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ProgramStreams, ReadAsFfmpegReadsThem) { expect_read_as_ffmpeg_reads(fixture_path(GetParam())); }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ProgramStreams,
                          ::testing::Values("mpeg1_sine.mpg", "mpeg2_clip.mpg", "svcd_track1.mpg", "svcd_track2.mpg"),
@@ -195,6 +196,25 @@ TEST(ProgramStreamOpen, OtherStreamsCutFilesAndGarbage) {
     EXPECT_FALSE(d);
     EXPECT_EQ(error, OpenError::not_mpeg);
     std::filesystem::remove_all(std::filesystem::path(ts).parent_path());
+}
+
+// Sound alone (its stream is the first), and pictures alone, as program streams.
+TEST(ProgramStreamOpen, OneKindOfStreamAlone) {
+    const std::string clip = fixture_path("mpeg1_sine.mpg");
+    for (const char* drop : {"-vn", "-an"}) {
+        const std::string out = temp_file(std::string("alone") + drop + ".mpg");
+        const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y -i '" + clip + "' " + drop +
+                                " -c copy -f mpeg '" + out + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        SCOPED_TRACE(drop);
+        expect_read_as_ffmpeg_reads(out);
+        OpenError error = OpenError::none;
+        std::unique_ptr<Demuxer> d = open_ours(out, error);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->video_index() >= 0, std::string(drop) == "-an");
+        EXPECT_EQ(d->audio_index() >= 0, std::string(drop) == "-vn");
+        std::filesystem::remove(out);
+    }
 }
 
 }  // namespace
