@@ -51,6 +51,8 @@ install(TARGETS vornet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vornet_file_chooser LIBRARY DESTINATION lib/vornet)
 # The map's layout module (Graphviz), loaded from there by --pbc-map.
 install(TARGETS vornet_pbc_map LIBRARY DESTINATION lib/vornet)
+# FFmpeg's demuxers for streams that are not program streams, loaded from there on first need.
+install(TARGETS vornet_demux LIBRARY DESTINATION lib/vornet)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/driver.txt DESTINATION ${VORNET_INSTALL_DATADIR} RENAME TAVEN.DRV)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/driver.txt DESTINATION ${VORNET_INSTALL_DATADIR} RENAME TAVEN32.DRV)
 install(FILES ${VORNET_DATA_SOURCE_DIR}/hinttext.txt DESTINATION ${VORNET_INSTALL_DATADIR})

@@ -5,6 +5,7 @@
 #include "platform/cdrom.h"
 #include "platform/devices/mpeg/av_ptr.h"
 #include "platform/devices/mpeg/demuxer.h"
+#include "platform/devices/mpeg/form2_stream.h"
 #include "platform/pbcmap.h"
 
 namespace plat::pbcmap {
@@ -32,7 +33,7 @@ std::uint32_t sectors_before(const DiscFileInfo& file, std::int32_t start_sector
 mpeg::FramePtr first_picture(mpeg::Demuxer& demuxer) {
     const int index = demuxer.video_index();
     if (index < 0) return nullptr;
-    const AVCodecParameters* par = demuxer.format()->streams[index]->codecpar;
+    const AVCodecParameters* par = demuxer.parameters(index);
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) return nullptr;
     mpeg::CodecContextPtr ctx(avcodec_alloc_context3(codec));

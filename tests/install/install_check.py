@@ -66,6 +66,7 @@ EXPECTED_FILES = [
     "usr/share/icons/hicolor/scalable/apps/vornet.svg",
     "usr/lib/vornet/vornet-file-chooser.so",
     "usr/lib/vornet/vornet-pbc-map.so",
+    "usr/lib/vornet/vornet-demux.so",
 ] + [f"usr/share/icons/hicolor/{n}x{n}/apps/vornet.png" for n in (16, 22, 24, 32, 48, 64, 128, 256)]
 
 MIME_TYPES = ["video/mpeg", "video/x-mpeg", "video/mp2p", "video/mpg", "application/x-cue",
@@ -98,12 +99,13 @@ def tree():
     for f in EXPECTED_FILES:
         check(f"installed: {f}", os.path.isfile(os.path.join(dest, f)))
     check("the program is executable", os.access(os.path.join(dest, "usr/bin/vornet"), os.X_OK))
-    # GTK and Graphviz come with the modules, loaded on first use: a play maps neither.
+    # GTK, Graphviz and libavformat come with the modules, loaded on first use: playing a disc
+    # maps none of them.
     if shutil.which("readelf"):
         r = run(["readelf", "-d", os.path.join(dest, "usr/bin/vornet")])
         needed = re.findall(r"\(NEEDED\).*\[(.*)\]", r.stdout)
-        check("the program itself needs neither GTK nor Graphviz",
-              needed and not [n for n in needed if re.match(r"lib(gtk|gdk|gvc|cgraph)", n)], str(needed))
+        check("the program itself needs neither GTK, Graphviz nor libavformat",
+              needed and not [n for n in needed if re.match(r"lib(gtk|gdk|gvc|cgraph|avformat)", n)], str(needed))
     check("nothing is installed outside /usr",
           sorted(os.listdir(dest)) == ["usr"], str(os.listdir(dest)))
 

@@ -1,4 +1,5 @@
 #include "platform/devices/mpeg/engine.h"
+#include "platform/devices/mpeg/form2_stream.h"
 
 #include <algorithm>
 #include <chrono>

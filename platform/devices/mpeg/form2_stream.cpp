@@ -7,7 +7,6 @@ namespace plat::mpeg {
 
 namespace {
 constexpr std::uint32_t kRunSectors = 32;
-constexpr int kAvioBufferBytes = 32 * 1024;
 }  // namespace
 
 void sector_payload(const std::uint8_t* raw, std::uint8_t* payload, std::uint8_t& submode) {
@@ -29,36 +28,10 @@ Form2Stream::Form2Stream(std::unique_ptr<SectorSource> source)
       raw_(kRunSectors * kRawSectorBytes),
       payload_(kRunSectors * kForm2DataBytes) {}
 
-AvioContextPtr Form2Stream::make_avio() {
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kAvioBufferBytes));
-    if (!buffer) return nullptr;
-    AVIOContext* avio =
-        avio_alloc_context(buffer, kAvioBufferBytes, 0, this, &Form2Stream::read_cb, nullptr,
-                           &Form2Stream::seek_cb);
-    if (!avio) {
-        av_free(buffer);
-        return nullptr;
-    }
-    return AvioContextPtr(avio);
-}
-
-int Form2Stream::read_cb(void* opaque, std::uint8_t* buf, int size) {
-    return static_cast<Form2Stream*>(opaque)->read(buf, size);
-}
-
-std::int64_t Form2Stream::seek_cb(void* opaque, std::int64_t offset, int whence) {
-    auto* self = static_cast<Form2Stream*>(opaque);
-    const std::int64_t size = self->size_bytes();
-    switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE: return size;
-        case SEEK_SET: break;
-        case SEEK_CUR: offset += self->pos_; break;
-        case SEEK_END: offset += size; break;
-        default: return AVERROR(EINVAL);
-    }
-    if (offset < 0) return AVERROR(EINVAL);
-    self->pos_ = std::min(offset, size);
-    return self->pos_;
+bool Form2Stream::seek(std::int64_t pos) {
+    if (pos < 0) return false;
+    pos_ = std::min(pos, size_bytes());
+    return true;
 }
 
 void Form2Stream::note_trigger(std::uint32_t sector) {
@@ -93,7 +66,7 @@ int Form2Stream::read(std::uint8_t* buf, int size) {
         if (sector < cache_first_ || sector >= cache_first_ + cache_count_) {
             if (!fill(sector)) {
                 read_failed_ = true;
-                return done > 0 ? done : AVERROR(EIO);
+                return done > 0 ? done : -1;
             }
         }
         const std::int64_t cache_end = std::int64_t{cache_first_ + cache_count_} * kPayloadBytes;
@@ -103,7 +76,6 @@ int Form2Stream::read(std::uint8_t* buf, int size) {
         done += n;
         pos_ += n;
     }
-    if (done == 0) return AVERROR_EOF;
     return done;
 }
 

@@ -1,5 +1,5 @@
 // The MPEG stream of a Video CD file: the 2324-byte payloads of its Form 2 sectors one after the
-// other, read through an AVIOContext. Sector k of the file starts at byte k x 2324, so a byte
+// other. Sector k of the file starts at byte k x 2324, so a byte
 // position of the demuxer names the sector it came from. Sectors whose submode carries the
 // trigger bit are noted as they are read (they are auto-pause points).
 #pragma once
@@ -8,21 +8,24 @@
 #include <memory>
 #include <vector>
 
-#include "platform/devices/mpeg/av_ptr.h"
+#include "platform/devices/mpeg/byte_source.h"
 #include "platform/devices/mpeg/sector_source.h"
 
 namespace plat::mpeg {
 
 inline constexpr std::int64_t kPayloadBytes = 2324;
 
-class Form2Stream {
+class Form2Stream final : public ByteSource {
 public:
     explicit Form2Stream(std::unique_ptr<SectorSource> source);
     Form2Stream(const Form2Stream&) = delete;
     Form2Stream& operator=(const Form2Stream&) = delete;
 
-    // An AVIOContext reading this stream (owned by the caller; this object must outlive it).
-    AvioContextPtr make_avio();
+    int read(std::uint8_t* buf, int size) override;
+    bool seek(std::int64_t pos) override;
+    std::int64_t position() const override { return pos_; }
+    std::int64_t size() const override { return size_bytes(); }
+    bool failed() const override { return read_failed_; }
 
     std::uint32_t sector_count() const { return source_->sector_count(); }
     std::int32_t first_lsn() const { return source_->first_lsn(); }
@@ -34,9 +37,6 @@ public:
     const std::vector<std::uint32_t>& trigger_sectors() const { return triggers_; }
 
 private:
-    static int read_cb(void* opaque, std::uint8_t* buf, int size);
-    static std::int64_t seek_cb(void* opaque, std::int64_t offset, int whence);
-    int read(std::uint8_t* buf, int size);
     bool fill(std::uint32_t sector);
     void note_trigger(std::uint32_t sector);
 

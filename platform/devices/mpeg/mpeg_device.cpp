@@ -1,4 +1,5 @@
 #include "platform/devices/mpeg/mpeg_device.h"
+#include "platform/devices/mpeg/form2_stream.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,5 @@
 #include "platform/devices/mpeg/worker.h"
+#include "platform/devices/mpeg/form2_stream.h"
 
 #include <algorithm>
 
@@ -19,13 +20,14 @@ constexpr std::int64_t kSeekMarginMs = 1500;   // a keyframe lies within this be
 constexpr int kMaxConsecutiveErrors = 50;
 constexpr std::size_t kMoveChunkFrames = 4096;
 
-CodecContextPtr open_decoder(const AVStream* st) {
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+CodecContextPtr open_decoder(const Demuxer& dmx, int stream) {
+    const AVCodecParameters* par = dmx.parameters(stream);
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) return nullptr;
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx) return nullptr;
-    if (avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0) return nullptr;
-    ctx->pkt_timebase = st->time_base;
+    if (avcodec_parameters_to_context(ctx.get(), par) < 0) return nullptr;
+    ctx->pkt_timebase = dmx.time_base(stream);
     // One decoding thread: an idle pool of decoder threads wakes constantly, and one thread
     // decodes a Video CD many times faster than it plays.
     ctx->thread_count = 1;
@@ -165,9 +167,9 @@ bool Worker::open_segment(int index) {
 void Worker::open_decoders() {
     vdec_.reset();
     adec_.reset();
-    if (dmx_->video_index() >= 0) vdec_ = open_decoder(dmx_->format()->streams[dmx_->video_index()]);
+    if (dmx_->video_index() >= 0) vdec_ = open_decoder(*dmx_, dmx_->video_index());
     if (dmx_->audio_index() >= 0 && s_.stream)
-        adec_ = open_decoder(dmx_->format()->streams[dmx_->audio_index()]);
+        adec_ = open_decoder(*dmx_, dmx_->audio_index());
     video_flushed_ = vdec_ == nullptr;
     audio_flushed_ = adec_ == nullptr;
 }
@@ -363,7 +365,7 @@ void Worker::handle_audio_frame(AVFrame* f) {
     std::int64_t start;
     if (ts != AV_NOPTS_VALUE) {
         // Counted in samples: ms would lose part of a sample at every frame.
-        const AVRational tb = dmx_->format()->streams[dmx_->audio_index()]->time_base;
+        const AVRational tb = dmx_->time_base(dmx_->audio_index());
         start = ms_to_samples(segment().offset_ms, out_rate) + av_rescale_q(ts, tb, AVRational{1, out_rate}) -
                 av_rescale(dmx_->start_us(), out_rate, AV_TIME_BASE) - delay;
         last_content_ms_ = std::max(last_content_ms_, samples_to_ms(start + got, out_rate));

@@ -1,0 +1,223 @@
+// FFmpeg's demuxers, for the streams our own program-stream reader does not take (transport
+// streams, elementary streams, program streams with other sound than MPEG audio). A module of
+// its own: libavformat is mapped only when such a stream is opened.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
+
+#include "platform/devices/mpeg/demuxer.h"
+
+namespace plat::mpeg {
+namespace {
+
+struct FormatContextDeleter {
+    void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
+};
+// The context and the buffer it owns at the time of freeing (FFmpeg may have replaced it).
+struct AvioContextDeleter {
+    void operator()(AVIOContext* p) const {
+        if (p) av_freep(&p->buffer);
+        avio_context_free(&p);
+    }
+};
+using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
+using AvioContextPtr = std::unique_ptr<AVIOContext, AvioContextDeleter>;
+
+bool is_mpeg_container(const char* name) {
+    for (const char* accepted : {"mpeg", "mpegts", "mpegvideo", "mp3", "vcd", "svcd"})
+        if (std::strcmp(name, accepted) == 0) return true;
+    return false;
+}
+
+int read_cb(void* opaque, std::uint8_t* buf, int size) {
+    const int n = static_cast<ByteSource*>(opaque)->read(buf, size);
+    return n < 0 ? AVERROR(EIO) : n == 0 ? AVERROR_EOF : n;
+}
+
+std::int64_t seek_cb(void* opaque, std::int64_t offset, int whence) {
+    auto* bytes = static_cast<ByteSource*>(opaque);
+    switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return bytes->size();
+        case SEEK_SET: break;
+        case SEEK_CUR: offset += bytes->position(); break;
+        case SEEK_END: offset += bytes->size(); break;
+        default: return AVERROR(EINVAL);
+    }
+    if (offset < 0 || !bytes->seek(offset)) return AVERROR(EINVAL);
+    return bytes->position();
+}
+
+AvioContextPtr make_avio(ByteSource& bytes) {
+    constexpr int kBufferBytes = 32 * 1024;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    if (!buffer) return nullptr;
+    AVIOContext* avio = avio_alloc_context(buffer, kBufferBytes, 0, &bytes, &read_cb, nullptr, &seek_cb);
+    if (!avio) av_free(buffer);
+    return AvioContextPtr(avio);
+}
+
+class FormatDemuxer final : public Demuxer {
+public:
+    static Demuxer* open(FormatRequest& request, OpenError& error);
+
+    const AVCodecParameters* parameters(int stream_index) const override {
+        return format_->streams[stream_index]->codecpar;
+    }
+    AVRational time_base(int stream_index) const override { return format_->streams[stream_index]->time_base; }
+    bool seek_ms(std::int64_t ms, std::int64_t margin_ms) override;
+    bool seek_byte(std::int64_t byte) override;
+    bool tail_is_garbage(std::int64_t from) override;
+    int read(AVPacket* packet) override;
+
+private:
+    bool read_failed() const { return bytes_ && bytes_->failed(); }
+
+    AvioContextPtr avio_;  // freed after format_ (declared before it)
+    FormatContextPtr format_;
+};
+
+Demuxer* FormatDemuxer::open(FormatRequest& request, OpenError& error) {
+    error = OpenError::none;
+    std::unique_ptr<FormatDemuxer> d(new FormatDemuxer());
+    d->bytes_ = std::move(request.bytes);
+
+    AVFormatContext* ctx = avformat_alloc_context();
+    if (!ctx) {
+        error = OpenError::out_of_memory;
+        return nullptr;
+    }
+    // A Video CD stream shows both streams in its first sectors; a short probe keeps a load
+    // from a real drive quick.
+    ctx->probesize = request.video_cd_file ? 1 << 20 : 4 << 20;
+    ctx->max_analyze_duration = 2 * AV_TIME_BASE;
+    const AVInputFormat* forced = request.video_cd_file ? av_find_input_format("mpeg") : nullptr;
+    if (d->bytes_) {
+        d->avio_ = make_avio(*d->bytes_);
+        if (!d->avio_) {
+            avformat_free_context(ctx);
+            error = OpenError::out_of_memory;
+            return nullptr;
+        }
+        ctx->pb = d->avio_.get();
+        ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    int rc = avformat_open_input(&ctx, request.url.c_str(), forced, nullptr);
+    if (rc < 0) {  // ctx is freed by a failed open
+        if (d->read_failed())
+            error = OpenError::read_failed;
+        else if (rc == AVERROR(ENOENT) || rc == AVERROR(EACCES) || rc == AVERROR(EISDIR))
+            error = OpenError::cannot_open;
+        else
+            error = OpenError::not_mpeg;
+        return nullptr;
+    }
+    d->format_.reset(ctx);
+    if (!is_mpeg_container(ctx->iformat->name)) {
+        error = OpenError::not_mpeg;
+        return nullptr;
+    }
+    if (avformat_find_stream_info(ctx, nullptr) < 0) {
+        error = d->read_failed() ? OpenError::read_failed : OpenError::not_mpeg;
+        return nullptr;
+    }
+
+    d->video_ = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    d->audio_ = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, d->video_, nullptr, 0);
+    // A stream whose decoder is missing or whose parameters never showed is as good as none.
+    if (d->video_ >= 0) {
+        const AVCodecParameters* par = ctx->streams[d->video_]->codecpar;
+        if (!avcodec_find_decoder(par->codec_id) || par->width <= 0 || par->height <= 0) d->video_ = -1;
+    }
+    if (d->audio_ >= 0) {
+        const AVCodecParameters* par = ctx->streams[d->audio_]->codecpar;
+        if (!avcodec_find_decoder(par->codec_id) || par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
+            d->audio_ = -1;
+    }
+    if (d->video_ < 0 && d->audio_ < 0) {
+        error = OpenError::not_mpeg;
+        return nullptr;
+    }
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        if (static_cast<int>(i) != d->video_ && static_cast<int>(i) != d->audio_)
+            ctx->streams[i]->discard = AVDISCARD_ALL;
+
+    StreamInfo& info = d->info_;
+    info.container = ctx->iformat->name;
+    info.bit_rate = ctx->bit_rate;
+    if (d->video_ >= 0) {
+        AVStream* st = ctx->streams[d->video_];
+        info.has_video = true;
+        info.width = st->codecpar->width;
+        info.height = st->codecpar->height;
+        AVRational sar = av_guess_sample_aspect_ratio(ctx, st, nullptr);
+        info.display_width = info.width;
+        // A Video CD's MPEG-1 picture is shown at its coded size, as every Video CD user knows
+        // it; other pictures at their display size (480x480 at 4:3 is 640x480).
+        const bool video_cd_size = st->codecpar->codec_id == AV_CODEC_ID_MPEG1VIDEO && info.width == 352 &&
+                                   (info.height == 240 || info.height == 288);
+        if (sar.num > 0 && sar.den > 0 && !video_cd_size) {
+            // Even widths keep the picture on the grid the video window snaps to.
+            const double w = info.width * av_q2d(sar);
+            info.display_width = static_cast<int>(w / 2 + 0.5) * 2;
+        }
+        AVRational fr = av_guess_frame_rate(ctx, st, nullptr);
+        info.frame_rate = (fr.num > 0 && fr.den > 0) ? av_q2d(fr) : 25.0;
+        info.video_codec = avcodec_get_name(st->codecpar->codec_id);
+    }
+    if (d->audio_ >= 0) {
+        AVStream* st = ctx->streams[d->audio_];
+        info.has_audio = true;
+        info.sample_rate = st->codecpar->sample_rate;
+        info.channels = st->codecpar->ch_layout.nb_channels;
+        info.audio_codec = avcodec_get_name(st->codecpar->codec_id);
+    }
+
+    d->start_us_ = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
+    if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) d->duration_ms_ = ctx->duration / 1000;
+    return d.release();
+}
+
+bool FormatDemuxer::seek_ms(std::int64_t ms, std::int64_t margin_ms) {
+    std::int64_t target_us = start_us_ + (ms > margin_ms ? ms - margin_ms : 0) * 1000;
+    if (ms <= margin_ms) {
+        // From the very start: a byte seek is exact and cannot miss the first keyframe.
+        if (avformat_seek_file(format_.get(), -1, 0, 0, 0, AVSEEK_FLAG_BYTE) >= 0) return true;
+    }
+    return avformat_seek_file(format_.get(), -1, INT64_MIN, target_us, target_us, 0) >= 0 ||
+           av_seek_frame(format_.get(), -1, target_us, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+bool FormatDemuxer::seek_byte(std::int64_t byte) {
+    return avformat_seek_file(format_.get(), -1, INT64_MIN, byte, INT64_MAX, AVSEEK_FLAG_BYTE) >= 0;
+}
+
+bool FormatDemuxer::tail_is_garbage(std::int64_t from) {
+    AVIOContext* pb = format_->pb;
+    if (!pb) return false;
+    return mpeg::tail_is_garbage(avio_size(pb), from, [&](std::int64_t at, std::uint8_t* buf, int n) {
+        if (avio_seek(pb, at, SEEK_SET) < 0) return -1;
+        return std::max(0, avio_read(pb, buf, n));
+    });
+}
+
+int FormatDemuxer::read(AVPacket* packet) {
+    for (;;) {
+        int rc = av_read_frame(format_.get(), packet);
+        if (rc < 0) return rc;
+        if (packet->stream_index == video_ || packet->stream_index == audio_) return 0;
+        av_packet_unref(packet);
+    }
+}
+
+}  // namespace
+}  // namespace plat::mpeg
+
+extern "C" __attribute__((visibility("default"))) plat::mpeg::Demuxer* vornet_open_format_demuxer(
+    plat::mpeg::FormatRequest* request, plat::mpeg::OpenError* error) {
+    return plat::mpeg::FormatDemuxer::open(*request, *error);
+}

@@ -1,0 +1,200 @@
+// Our program-stream reader against FFmpeg's own demuxer (the module), on the fixture clips and
+// on files cut or damaged from them: the same streams, sizes, start and length, and the same
+// pictures and sound frames with the same timestamps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/devices/mpeg/demuxer.h"
+#include "platform/module.h"
+
+namespace {
+
+using plat::mpeg::Demuxer;
+using plat::mpeg::OpenError;
+using plat::mpeg::StreamSource;
+
+std::string fixture_path(const std::string& name) {
+    const char* dir = std::getenv("VORNET_FIXTURES");
+    return std::string(dir ? dir : "") + "/" + name;
+}
+
+std::unique_ptr<Demuxer> open_ours(const std::string& path, OpenError& error) {
+    StreamSource s;
+    s.native_path = path;
+    s.display_name = path;
+    return Demuxer::open(s, error);
+}
+
+std::unique_ptr<Demuxer> open_ffmpeg(const std::string& path) {
+    std::string why;
+    void* module = plat::open_module(plat::mpeg::kFormatModule, why);
+    if (!module) return nullptr;
+    auto entry = reinterpret_cast<plat::mpeg::OpenFormatDemuxer>(
+        plat::module_entry(module, plat::mpeg::kFormatModule, plat::mpeg::kFormatEntry, why));
+    if (!entry) return nullptr;
+    plat::mpeg::FormatRequest request;
+    request.url = path;
+    OpenError error = OpenError::none;
+    return std::unique_ptr<Demuxer>(entry(&request, &error));
+}
+
+struct Packet {
+    int stream;
+    std::int64_t pts, dts;
+    int size;
+};
+
+std::vector<Packet> packets_of(Demuxer& d, std::size_t max = 100000) {
+    std::vector<Packet> out;
+    AVPacket* p = av_packet_alloc();
+    while (out.size() < max && d.read(p) == 0) {
+        const int stream = p->stream_index == d.video_index() ? 0 : 1;
+        out.push_back({stream, p->pts, p->dts, p->size});
+        av_packet_unref(p);
+    }
+    av_packet_free(&p);
+    return out;
+}
+
+class ProgramStreams : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ProgramStreams, ReadAsFfmpegReadsThem) {
+    const std::string path = fixture_path(GetParam());
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    OpenError error = OpenError::none;
+    std::unique_ptr<Demuxer> ours = open_ours(path, error);
+    std::unique_ptr<Demuxer> theirs = open_ffmpeg(path);
+    ASSERT_TRUE(ours) << static_cast<int>(error);
+    ASSERT_TRUE(theirs) << "the demuxer module did not open it";
+    ASSERT_EQ(ours->info().container, "mpeg");
+
+    const auto& a = ours->info();
+    const auto& b = theirs->info();
+    EXPECT_EQ(a.has_video, b.has_video);
+    EXPECT_EQ(a.has_audio, b.has_audio);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.display_width, b.display_width);
+    EXPECT_NEAR(a.frame_rate, b.frame_rate, 0.01);
+    EXPECT_EQ(a.sample_rate, b.sample_rate);
+    EXPECT_EQ(a.channels, b.channels);
+    EXPECT_EQ(a.video_codec, b.video_codec);
+    EXPECT_EQ(a.audio_codec, b.audio_codec);
+    EXPECT_NEAR(ours->start_us(), theirs->start_us(), 1000);
+    EXPECT_NEAR(ours->duration_ms(), theirs->duration_ms(), 40);
+
+    const std::vector<Packet> pa = packets_of(*ours);
+    const std::vector<Packet> pb = packets_of(*theirs);
+    ASSERT_EQ(pa.size(), pb.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < pa.size(); ++i) {
+        const bool same = pa[i].stream == pb[i].stream && pa[i].size == pb[i].size && pa[i].pts == pb[i].pts &&
+                          pa[i].dts == pb[i].dts;
+        if (!same && differ++ < 5)
+            ADD_FAILURE() << "packet " << i << ": ours stream " << pa[i].stream << " pts " << pa[i].pts << " dts "
+                          << pa[i].dts << " size " << pa[i].size << ", FFmpeg's stream " << pb[i].stream << " pts "
+                          << pb[i].pts << " dts " << pb[i].dts << " size " << pb[i].size;
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ProgramStreams,
+                         ::testing::Values("mpeg1_sine.mpg", "mpeg2_clip.mpg", "svcd_track1.mpg", "svcd_track2.mpg"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (c == '.') c = '_';
+                             return n;
+                         });
+
+}  // namespace
+
+namespace {
+
+std::string temp_file(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vornet-demux-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+void write_bytes(const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<char> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A seek lands at or before its target (less the margin), near enough that decoding reaches the
+// target soon, at every place of the clip.
+TEST(ProgramStreamSeek, LandsJustBeforeTheTarget) {
+    OpenError error = OpenError::none;
+    std::unique_ptr<Demuxer> d = open_ours(fixture_path("mpeg1_sine.mpg"), error);
+    ASSERT_TRUE(d);
+    const int video = d->video_index();
+    for (std::int64_t target : {0, 400, 1500, 2000, 2900}) {
+        constexpr std::int64_t kMargin = 300;
+        ASSERT_TRUE(d->seek_ms(target, kMargin)) << target;
+        AVPacket* p = av_packet_alloc();
+        std::int64_t first = -1;
+        while (first < 0 && d->read(p) == 0) {
+            if (p->stream_index == video && p->dts != AV_NOPTS_VALUE) first = d->to_ms(p->dts, video);
+            av_packet_unref(p);
+        }
+        av_packet_free(&p);
+        ASSERT_GE(first, 0) << target;
+        // Near the start it reads from the first byte.
+        if (target > kMargin) {
+            EXPECT_LE(first, target - kMargin) << target;
+        }
+        EXPECT_GE(first, target - kMargin - 400) << target;
+    }
+}
+
+// What is not a program stream of ours goes to FFmpeg's demuxers; what is nothing is refused;
+// a cut file is read as far as it goes.
+TEST(ProgramStreamOpen, OtherStreamsCutFilesAndGarbage) {
+    const std::string clip = fixture_path("mpeg1_sine.mpg");
+    const std::string ts = temp_file("clip.ts");
+    const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y -i '" + clip + "' -c copy -f mpegts '" + ts + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    OpenError error = OpenError::none;
+    std::unique_ptr<Demuxer> d = open_ours(ts, error);
+    ASSERT_TRUE(d) << static_cast<int>(error);
+    EXPECT_EQ(d->info().container, "mpegts");
+    EXPECT_TRUE(d->info().has_video);
+
+    std::vector<char> bytes = read_bytes(clip);
+    ASSERT_GT(bytes.size(), 100000u);
+    const std::string cut = temp_file("cut.mpg");
+    write_bytes(cut, std::vector<char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2 + 777)));
+    d = open_ours(cut, error);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->info().container, "mpeg");
+    std::unique_ptr<Demuxer> theirs = open_ffmpeg(cut);
+    ASSERT_TRUE(theirs);
+    EXPECT_NEAR(d->duration_ms(), theirs->duration_ms(), 40);
+    const std::size_t ours_count = packets_of(*d).size(), their_count = packets_of(*theirs).size();
+    EXPECT_NEAR(static_cast<double>(ours_count), static_cast<double>(their_count), 2.0);
+
+    const std::string junk = temp_file("junk.mpg");
+    std::vector<char> noise(300000);
+    std::uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    write_bytes(junk, noise);
+    d = open_ours(junk, error);
+    EXPECT_FALSE(d);
+    EXPECT_EQ(error, OpenError::not_mpeg);
+    std::filesystem::remove_all(std::filesystem::path(ts).parent_path());
+}
+
+}  // namespace
