@@ -1,6 +1,7 @@
 // The SDL2 backend. A WS_POPUP window is a borderless SDL window, a WS_CAPTION window a decorated
 // one that the window manager frames. Each window's framebuffer is copied to its window surface
-// (no GL: presenting costs a copy, not a software renderer).
+// (no GL: presenting costs a copy, not a software renderer). On X11 a window's pixels are its own
+// shared image instead, put on the screen without waiting for the server (x11_present.h).
 //
 // When the X server goes away the backend stops calling SDL's video functions at once (they
 // would wait on the dead connection forever), says so in one line and ends the message loop with
@@ -26,6 +27,7 @@
 #include "platform/backends/sdl/sdl_picture.h"
 #include "platform/backends/sdl/window_icon.h"
 #include "platform/backends/sdl/x11_desktop.h"
+#include "platform/backends/sdl/x11_present.h"
 #include "platform/backends/sdl/x11_wait.h"
 #include "platform/core/windows_table.h"
 
@@ -43,6 +45,8 @@ using CursorPtr = std::unique_ptr<SDL_Cursor, CursorDeleter>;
 
 struct NativeWindow {
     WindowPtr window;
+    std::unique_ptr<X11Image> image;  // on X11: the pixels shown, else SDL's window surface
+    bool surface_only = false;        // no image to be had for this window
     WindowView view;
     bool shown = false;
     bool bordered = false;  // what SDL was last told
@@ -241,6 +245,18 @@ public:
         auto it = windows_.find(h);
         if (it == windows_.end() || !it->second.shown) return;
         SDL_Window* sw = it->second.window.get();
+        if (X11Image* image = image_of(it->second)) {
+            PictureTarget t;
+            if (begin_image(*image, sw, t)) {
+                const int w = std::min(fb.width, t.width), hgt = std::min(fb.height, t.height);
+                if (w > 0 && hgt > 0)
+                    SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGB888, fb.pixels.data(), fb.width * 4,
+                                      sdl_format_of(t.layout), t.pixels, t.pitch);
+                image->show();
+                return;
+            }
+            drop_image(it->second);
+        }
         SDL_Surface* s = SDL_GetWindowSurface(sw);
         if (!s) return;
         const int w = std::min(fb.width, s->w), hgt = std::min(fb.height, s->h);
@@ -255,12 +271,23 @@ public:
     bool lock_screen_pixels(win::HWND h, PictureTarget& t) override {
         if (display_gone()) return false;
         auto it = windows_.find(h);
-        return it != windows_.end() && it->second.shown && lock_window_surface(it->second.window.get(), t);
+        if (it == windows_.end() || !it->second.shown) return false;
+        SDL_Window* sw = it->second.window.get();
+        if (X11Image* image = image_of(it->second)) {
+            if (begin_image(*image, sw, t)) return true;
+            drop_image(it->second);
+        }
+        return lock_window_surface(sw, t);
     }
     void unlock_screen_pixels(win::HWND h, bool show) override {
         if (display_gone()) return;
         auto it = windows_.find(h);
-        if (it != windows_.end()) unlock_window_surface(it->second.window.get(), show);
+        if (it == windows_.end()) return;
+        if (X11Image* image = it->second.image.get()) {
+            if (show) image->show();
+            return;
+        }
+        unlock_window_surface(it->second.window.get(), show);
     }
     bool shows_overlays() override { return true; }
 
@@ -351,6 +378,26 @@ private:
 
     bool display_gone() const { return x_connection_lost(); }
 
+    // The window's shared image, made on first use; nullptr: SDL's surface shows the window.
+    X11Image* image_of(NativeWindow& n) {
+        if (!n.image && !n.surface_only) {
+            if (x_present_) n.image = x_present_->image_for(n.window.get());
+            if (!n.image) n.surface_only = true;
+        }
+        return n.image.get();
+    }
+    // An image that failed is given up for good: the window goes SDL's way from now on.
+    void drop_image(NativeWindow& n) {
+        n.image.reset();
+        n.surface_only = true;
+    }
+    // The image's memory at the size SDL knows the window at, as its surface would be.
+    static bool begin_image(X11Image& image, SDL_Window* w, PictureTarget& t) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w, &width, &height);
+        return image.begin(width, height, t);
+    }
+
     // Forgets every SDL video object without telling the dead server.
     void abandon_video() {
         for (auto& [h, n] : windows_) (void)n.window.release();
@@ -386,6 +433,7 @@ private:
         watch_x_connection(probe);
         x_wait_ = X11Wait::open(probe);
         x_wait_ptr_.store(x_wait_.get());
+        x_present_ = X11Present::open(probe);
         desktop_ = read_desktop(probe);
         SDL_DestroyWindow(probe);
         if (desktop_.frame) take_frame_metrics(*desktop_.frame);
@@ -625,6 +673,7 @@ private:
     }
 
     std::unique_ptr<QuitSignals> signals_;
+    std::unique_ptr<X11Present> x_present_;  // on X11 with MIT-SHM: the windows' images (outlives them)
     std::map<win::HWND, NativeWindow> windows_;
     std::map<Uint32, win::HWND> by_id_;
     std::atomic<Uint32> wake_event_{0};

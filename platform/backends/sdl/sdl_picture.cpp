@@ -28,4 +28,13 @@ void unlock_window_surface(SDL_Window* window, bool show) {
     if (show) SDL_UpdateWindowSurface(window);
 }
 
+Uint32 sdl_format_of(PixelLayout layout) {
+    switch (layout) {
+        case PixelLayout::xbgr8888: return SDL_PIXELFORMAT_BGR888;
+        case PixelLayout::rgb565: return SDL_PIXELFORMAT_RGB565;
+        case PixelLayout::xrgb8888: break;
+    }
+    return SDL_PIXELFORMAT_RGB888;
+}
+
 }  // namespace plat

@@ -13,4 +13,7 @@ bool lock_window_surface(SDL_Window* window, PictureTarget& target);
 // Done writing; `show` puts the surface on the screen.
 void unlock_window_surface(SDL_Window* window, bool show);
 
+// SDL's name for the pixels of a layout.
+Uint32 sdl_format_of(PixelLayout layout);
+
 }  // namespace plat
