@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,9 @@ public:
     bool start(std::string& error) {
         // Before SDL and its threads start: the two signals go to the watching thread only.
         signals_ = std::make_unique<QuitSignals>([this] { wake(); });
+        // A write to the X server just after it went away must fail, not end the program:
+        // the lost display is noticed and the settings are saved.
+        std::signal(SIGPIPE, SIG_IGN);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
