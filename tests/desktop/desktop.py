@@ -40,6 +40,44 @@ def xdotool(*args, check=True):
     return r.stdout.strip()
 
 
+class PrivateX:
+    """An Xvfb of the test's own: $VORNET_PRIVATE_DISPLAY (one display number, used by turns)
+    when it is set, else the first free number. `extra` goes on its command line."""
+
+    def __init__(self, extra=()):
+        fixed = os.environ.get("VORNET_PRIVATE_DISPLAY")
+        args = ["Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", *extra]
+        if fixed:
+            self.proc = subprocess.Popen([args[0], fixed, *args[1:]], stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+            self.display = fixed
+        else:
+            r, w = os.pipe()
+            self.proc = subprocess.Popen([*args, "-displayfd", str(w)], pass_fds=(w,),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(w)
+            with os.fdopen(r) as f:
+                self.display = ":" + f.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        if not wait_for(lambda: self.run("xdotool", "getdisplaygeometry").returncode == 0, 10):
+            raise RuntimeError(f"Xvfb on {self.display} did not start")
+
+    def run(self, *args):
+        return subprocess.run(list(args), capture_output=True, text=True, env=self.env)
+
+    def xdotool(self, *args):
+        return self.run("xdotool", *args).stdout.strip()
+
+    def window(self, name, timeout=15.0):
+        found = wait_for(lambda: self.xdotool("search", "--onlyvisible", "--name", f"^{name}$"), timeout)
+        return found.split()[-1] if found else None
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait()
+
+
 class Player:
     """One run of vornet with its own Windows directory and trace file."""
 

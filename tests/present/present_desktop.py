@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from desktop import Player, check, failures, wait_for  # noqa: E402
+from desktop import Player, PrivateX, check, failures, wait_for  # noqa: E402
 
 program = sys.argv[1]
 for tool in ("Xvfb", "xdotool", "import", "convert", "ffmpeg"):
@@ -40,42 +40,11 @@ subprocess.run(["ffmpeg", "-loglevel", "error", "-y",
                check=True)
 
 
-class XServer:
-    def __init__(self, extra):
-        fixed = os.environ.get("VORNET_PRIVATE_DISPLAY")
-        args = ["Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", *extra]
-        if fixed:
-            self.proc = subprocess.Popen([args[0], fixed, *args[1:]], stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL)
-            self.display = fixed
-        else:
-            r, w = os.pipe()
-            self.proc = subprocess.Popen([*args, "-displayfd", str(w)], pass_fds=(w,),
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(w)
-            with os.fdopen(r) as f:
-                self.display = ":" + f.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
-        if not wait_for(lambda: self.run("xdotool", "getdisplaygeometry").returncode == 0, 10):
-            raise RuntimeError(f"Xvfb on {self.display} did not start")
-
-    def run(self, *args):
-        return subprocess.run(list(args), capture_output=True, text=True, env=self.env)
-
-    def window(self, name, timeout=15.0):
-        found = wait_for(lambda: self.run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$").stdout.strip(),
-                         timeout)
-        return found.split()[-1] if found else None
-
+class XServer(PrivateX):
     def size(self, wid):
         out = self.run("xdotool", "getwindowgeometry", "--shell", wid).stdout
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return int(values["WIDTH"]), int(values["HEIGHT"])
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait()
 
 
 def pixel(path, x, y):

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from desktop import Player, check, failures, wait_for  # noqa: E402
+from desktop import Player, PrivateX, check, failures, wait_for  # noqa: E402
 
 program = sys.argv[1]
 for tool in ("Xvfb", "xdotool", "xprop", "openbox", "ffmpeg"):
@@ -32,41 +32,16 @@ for tool in ("Xvfb", "xdotool", "xprop", "openbox", "ffmpeg"):
 work = tempfile.mkdtemp(prefix="vornet-session-")
 
 
-class XServer:
+class XServer(PrivateX):
     """A private Xvfb, and openbox on it when asked."""
 
     def __init__(self, wm=False):
-        fixed = os.environ.get("VORNET_PRIVATE_DISPLAY")
-        args = ["Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"]
-        if fixed:
-            self.proc = subprocess.Popen([*args[:1], fixed, *args[1:]], stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL)
-            self.display = fixed
-        else:
-            r, w = os.pipe()
-            self.proc = subprocess.Popen([*args, "-displayfd", str(w)], pass_fds=(w,),
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(w)
-            with os.fdopen(r) as f:
-                self.display = ":" + f.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
-        if not wait_for(lambda: self.run("xdotool", "getdisplaygeometry").returncode == 0, 10):
-            raise RuntimeError(f"Xvfb on {self.display} did not start")
+        super().__init__()
         self.wm = None
         if wm:
             self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
             wait_for(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout, 10)
-
-    def run(self, *args):
-        return subprocess.run(list(args), capture_output=True, text=True, env=self.env)
-
-    def xdotool(self, *args):
-        return self.run("xdotool", *args).stdout.strip()
-
-    def window(self, name, timeout=15.0):
-        found = wait_for(lambda: self.xdotool("search", "--onlyvisible", "--name", f"^{name}$"), timeout)
-        return found.split()[-1] if found else None
 
     def client_geometry(self, wid):
         """The client area on the screen, whoever frames it."""
@@ -86,9 +61,7 @@ class XServer:
         if self.wm:
             self.wm.kill()
             self.wm.wait()
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait()
+        super().close()
 
 
 def start(server, args=(), windir=None):
