@@ -177,8 +177,8 @@ private:
     // bytes are kept, they may be the start of one).
     bool find_start_code() {
         const std::uint8_t* p = buf_.data();
-        for (std::size_t i = begin_; i + 3 < end_ + 1 && i + 2 < end_; ++i) {
-            if (p[i + 2] > 1) {
+        for (std::size_t i = begin_; i + 2 < end_; ++i) {
+            if (p[i + 2] > 1) {  // no start code begins at i, i + 1 or i + 2
                 i += 2;
                 continue;
             }
