@@ -46,6 +46,16 @@ struct StreamInfo {
     std::int64_t bit_rate = 0;
 };
 
+// The width a picture is shown at. A Video CD's MPEG-1 picture keeps its coded size, as every
+// Video CD user knows it; other pictures take their display size (480x480 at 4:3 is 640x480),
+// rounded to an even width, which keeps them on the grid the video window snaps to.
+inline int shown_width(AVCodecID codec, int width, int height, AVRational sample_aspect) {
+    const bool video_cd_size = codec == AV_CODEC_ID_MPEG1VIDEO && width == 352 && (height == 240 || height == 288);
+    if (sample_aspect.num <= 0 || sample_aspect.den <= 0 || video_cd_size) return width;
+    const double w = width * av_q2d(sample_aspect);
+    return static_cast<int>(w / 2 + 0.5) * 2;
+}
+
 class Demuxer {
 public:
     static std::unique_ptr<Demuxer> open(const StreamSource& source, OpenError& error);

@@ -237,6 +237,14 @@ struct Track {
         last_ip_duration = 0;
     }
 
+    // Chooses stream `stream_id` and gives it fresh parameters of `type`.
+    AVCodecParameters* choose(int stream_id, AVMediaType type) {
+        id = stream_id;
+        parameters.reset(avcodec_parameters_alloc());
+        if (parameters) parameters->codec_type = type;
+        return parameters.get();
+    }
+
     bool start_parser() {
         parser.reset(av_parser_init(parameters->codec_id));
         parser_codec.reset(avcodec_alloc_context3(nullptr));
@@ -476,14 +484,12 @@ bool PsDemuxer::probe(OpenError& error) {
     int next_index = 0;
     if (video) {
         video_ = next_index++;
-        video_track_.id = video->id;
-        video_track_.parameters.reset(avcodec_parameters_alloc());
-        if (!video_track_.parameters) {
+        AVCodecParameters* chosen = video_track_.choose(video->id, AVMEDIA_TYPE_VIDEO);
+        if (!chosen) {
             error = OpenError::out_of_memory;
             return false;
         }
-        AVCodecParameters& par = *video_track_.parameters;
-        par.codec_type = AVMEDIA_TYPE_VIDEO;
+        AVCodecParameters& par = *chosen;
         par.codec_id = video->codec->codec_id == AV_CODEC_ID_MPEG1VIDEO ? AV_CODEC_ID_MPEG1VIDEO : AV_CODEC_ID_MPEG2VIDEO;
         par.width = video->parser->width;
         par.height = video->parser->height;
@@ -495,17 +501,7 @@ bool PsDemuxer::probe(OpenError& error) {
         info.has_video = true;
         info.width = par.width;
         info.height = par.height;
-        info.display_width = info.width;
-        // A Video CD's MPEG-1 picture is shown at its coded size, as every Video CD user knows
-        // it; other pictures at their display size (480x480 at 4:3 is 640x480).
-        const bool video_cd_size =
-            par.codec_id == AV_CODEC_ID_MPEG1VIDEO && info.width == 352 && (info.height == 240 || info.height == 288);
-        const AVRational sar = par.sample_aspect_ratio;
-        if (sar.num > 0 && sar.den > 0 && !video_cd_size) {
-            // Even widths keep the picture on the grid the video window snaps to.
-            const double w = info.width * av_q2d(sar);
-            info.display_width = static_cast<int>(w / 2 + 0.5) * 2;
-        }
+        info.display_width = shown_width(par.codec_id, par.width, par.height, par.sample_aspect_ratio);
         info.frame_rate = (fr.num > 0 && fr.den > 0) ? av_q2d(fr) : 25.0;
         info.video_codec = avcodec_get_name(par.codec_id);
         video_track_.first_ts = video->first_ts;
@@ -513,14 +509,12 @@ bool PsDemuxer::probe(OpenError& error) {
     }
     if (audio) {
         audio_ = next_index++;
-        audio_track_.id = audio->id;
-        audio_track_.parameters.reset(avcodec_parameters_alloc());
-        if (!audio_track_.parameters) {
+        AVCodecParameters* chosen = audio_track_.choose(audio->id, AVMEDIA_TYPE_AUDIO);
+        if (!chosen) {
             error = OpenError::out_of_memory;
             return false;
         }
-        AVCodecParameters& par = *audio_track_.parameters;
-        par.codec_type = AVMEDIA_TYPE_AUDIO;
+        AVCodecParameters& par = *chosen;
         par.codec_id = audio->codec->codec_id != AV_CODEC_ID_NONE ? audio->codec->codec_id : AV_CODEC_ID_MP2;
         par.sample_rate = audio->codec->sample_rate;
         av_channel_layout_copy(&par.ch_layout, &audio->codec->ch_layout);

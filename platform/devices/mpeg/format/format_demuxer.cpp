@@ -154,17 +154,8 @@ Demuxer* FormatDemuxer::open(FormatRequest& request, OpenError& error) {
         info.has_video = true;
         info.width = st->codecpar->width;
         info.height = st->codecpar->height;
-        AVRational sar = av_guess_sample_aspect_ratio(ctx, st, nullptr);
-        info.display_width = info.width;
-        // A Video CD's MPEG-1 picture is shown at its coded size, as every Video CD user knows
-        // it; other pictures at their display size (480x480 at 4:3 is 640x480).
-        const bool video_cd_size = st->codecpar->codec_id == AV_CODEC_ID_MPEG1VIDEO && info.width == 352 &&
-                                   (info.height == 240 || info.height == 288);
-        if (sar.num > 0 && sar.den > 0 && !video_cd_size) {
-            // Even widths keep the picture on the grid the video window snaps to.
-            const double w = info.width * av_q2d(sar);
-            info.display_width = static_cast<int>(w / 2 + 0.5) * 2;
-        }
+        info.display_width = shown_width(st->codecpar->codec_id, info.width, info.height,
+                                         av_guess_sample_aspect_ratio(ctx, st, nullptr));
         AVRational fr = av_guess_frame_rate(ctx, st, nullptr);
         info.frame_rate = (fr.num > 0 && fr.den > 0) ? av_q2d(fr) : 25.0;
         info.video_codec = avcodec_get_name(st->codecpar->codec_id);
