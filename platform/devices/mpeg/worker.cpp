@@ -20,9 +20,20 @@ constexpr std::int64_t kSeekMarginMs = 1500;   // a keyframe lies within this be
 constexpr int kMaxConsecutiveErrors = 50;
 constexpr std::size_t kMoveChunkFrames = 4096;
 
+// MPEG audio decodes at half the cost in floating point: its synthesis filter is vectorised only
+// there. The sound goes through the resampler either way.
+const AVCodec* find_decoder(AVCodecID id) {
+    const char* faster = id == AV_CODEC_ID_MP1   ? "mp1float"
+                         : id == AV_CODEC_ID_MP2 ? "mp2float"
+                         : id == AV_CODEC_ID_MP3 ? "mp3float"
+                                                 : nullptr;
+    const AVCodec* codec = faster ? avcodec_find_decoder_by_name(faster) : nullptr;
+    return codec ? codec : avcodec_find_decoder(id);
+}
+
 CodecContextPtr open_decoder(const Demuxer& dmx, int stream) {
     const AVCodecParameters* par = dmx.parameters(stream);
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    const AVCodec* codec = find_decoder(par->codec_id);
     if (!codec) return nullptr;
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
     if (!ctx) return nullptr;
