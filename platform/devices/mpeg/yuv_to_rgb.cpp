@@ -9,9 +9,10 @@ namespace plat::mpeg {
 
 namespace {
 
-// Fixed point in sixteen bits: the samples less their offsets, times 128, are multiplied with
-// rounding (as _mm256_mulhrs_epi16 does) by these, which gives eighths of an output step.
-// They are 1.164 for luma and 2.018, 1.596, -0.391 and -0.813 for chroma, times 8 * 256 / 32768.
+// Fixed point in sixteen bits: the samples less their offsets, times 128, are multiplied by
+// these with rounding and divided by 32768 (as _mm256_mulhrs_epi16 does), which gives eighths of
+// an output step. They are the BT.601 factors (1.164 for luma; 2.018, 1.596, -0.391 and -0.813
+// for chroma) times 2048.
 constexpr int kLuma = 2385;
 constexpr int kBlueU = 4131;
 constexpr int kRedV = 3269;
