@@ -34,8 +34,8 @@ void X11Wait::wake() {
 bool X11Wait::wait(std::uint32_t timeout_ms) {
     Display* d = static_cast<Display*>(display_);
     // Replies read on the way can bring events with them: they are in Xlib's queue or xcb's
-    // already and the socket shows nothing. The flush reads nothing, so one look after it does
-    // (a look with Xlib's queue empty costs a read of the socket).
+    // already and the socket shows nothing. One look after the flush finds them (the flush
+    // itself reads nothing); each look with Xlib's queue empty costs a read of the socket.
     XFlush(d);
     if (XEventsQueued(d, QueuedAlready) > 0) return true;
     pollfd fds[2] = {{connection_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
