@@ -3,6 +3,7 @@
 #include "platform/core/font_lookup.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -48,7 +49,21 @@ std::string match(FcConfig* config, bool bold) {
     return reinterpret_cast<const char*>(file);
 }
 
+// Where the distributions put the two files. They are looked for there first: reading
+// fontconfig's configuration costs some 4 ms at every start.
+constexpr const char* kUsualFolders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu-sans-fonts",
+                                         "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF"};
+
+Faces in_usual_folder() {
+    for (const char* folder : kUsualFolders) {
+        Faces f{std::string(folder) + "/DejaVuSans.ttf", std::string(folder) + "/DejaVuSans-Bold.ttf"};
+        if (access(f.regular.c_str(), R_OK) == 0 && access(f.bold.c_str(), R_OK) == 0) return f;
+    }
+    return {};
+}
+
 Faces lookup() {
+    if (Faces usual = in_usual_folder(); !usual.regular.empty()) return usual;
     std::unique_ptr<FcConfig, ConfigFree> config(FcInitLoadConfigAndFonts());
     if (!config) return {};
     return {match(config.get(), false), match(config.get(), true)};

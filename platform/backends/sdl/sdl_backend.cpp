@@ -72,6 +72,25 @@ int vk_of(SDL_Keycode k) {
     }
 }
 
+// SDL opens the X input method as its video starts, and the built-in one first reads the
+// locale's whole compose table: some 10 ms at every start. Text input here takes plain ASCII,
+// which no compose sequence is needed for, so unless the user names a table of their own the
+// method is given an empty one for that moment.
+class EmptyComposeTable {
+public:
+    EmptyComposeTable() : set_(std::getenv("XCOMPOSEFILE") == nullptr) {
+        if (set_) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    }
+    ~EmptyComposeTable() {
+        if (set_) unsetenv("XCOMPOSEFILE");
+    }
+    EmptyComposeTable(const EmptyComposeTable&) = delete;
+    EmptyComposeTable& operator=(const EmptyComposeTable&) = delete;
+
+private:
+    bool set_;
+};
+
 // How long the program may take to end once it has been asked to (a signal, a lost display)
 // before the signal thread ends it: a player stuck in a call must not keep it alive.
 constexpr int kEndingGrace_ms = 3000;
@@ -101,7 +120,12 @@ public:
             error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
             return false;
         }
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        bool started = false;
+        {
+            const EmptyComposeTable compose;
+            started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        }
+        if (!started) {
             error = SDL_GetError();
             return false;
         }
