@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "platform/core/messages.h"
@@ -104,8 +105,20 @@ bool take_timer(win::MSG* msg, std::uint32_t now) {
 }
 
 void run_hooks(std::uint32_t now) {
-    // A hook may remove itself (or another) while it runs.
-    std::vector<LoopHook*> snapshot = hooks();
+    // A hook may remove itself (or another) while it runs, so they are gone through from a copy:
+    // on the stack for the few there are, as this runs at every turn of the loop.
+    constexpr std::size_t kOnStack = 8;
+    const std::vector<LoopHook*>& registered = hooks();
+    LoopHook* on_stack[kOnStack];
+    std::vector<LoopHook*> on_heap;
+    std::span<LoopHook*> snapshot;
+    if (registered.size() <= kOnStack) {
+        std::copy(registered.begin(), registered.end(), on_stack);
+        snapshot = std::span<LoopHook*>(on_stack, registered.size());
+    } else {
+        on_heap = registered;
+        snapshot = on_heap;
+    }
     for (LoopHook* h : snapshot) {
         auto& live = hooks();
         if (std::find(live.begin(), live.end(), h) == live.end()) continue;
