@@ -1,5 +1,7 @@
 #include "platform/devices/mpeg/audio_mix.h"
 
+#include "platform/devices/mpeg/cpu_features.h"
+
 #include <cstring>
 
 namespace plat::mpeg {
@@ -27,10 +29,7 @@ __attribute__((target("avx2"))) void scale_avx2(std::int16_t* samples, std::size
 
 template <int FromLeft, int FromRight>
 void scale_block(std::int16_t* samples, std::size_t frames, int left, int right) {
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return scale_avx2<FromLeft, FromRight>(samples, frames, left, right);
-#endif
+    if (cpu_has_avx2()) return scale_avx2<FromLeft, FromRight>(samples, frames, left, right);
     scale<FromLeft, FromRight>(samples, frames, left, right);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/devices/mpeg/yuv_to_rgb.h"
 
+#include "platform/devices/mpeg/cpu_features.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define VORNET_HAVE_AVX2_PATH 1
@@ -124,8 +126,7 @@ void convert(const YuvPlanes& in, std::uint8_t* dst, int pitch) {
 
 bool yuv420_to_rgb32_available() {
 #if VORNET_HAVE_AVX2_PATH
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return cpu_has_avx2();
 #else
     return false;
 #endif
