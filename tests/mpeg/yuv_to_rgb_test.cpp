@@ -107,6 +107,31 @@ TEST(YuvToRgb, WithinAStepOfTheExactColoursOnEverySizeAndOrder) {
     }
 }
 
+// A destination aligned as a window's shared image is takes the streamed stores; it must get the
+// very bytes an unaligned one gets, tails and odd rows included, and nothing past its rows.
+TEST(YuvToRgb, AlignedAndUnalignedDestinationsGetTheSameBytes) {
+    if (!plat::mpeg::yuv420_to_rgb32_available()) GTEST_SKIP() << "no AVX2 here: libswscale does the work";
+    unsigned seed = 50;
+    for (auto [w, h] : {std::pair{352, 240}, std::pair{480, 480}, std::pair{40, 9}, std::pair{8, 3}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const Picture420 p(w, h, seed++);
+        const int pitch = (w * 4 + 31) / 32 * 32;
+        const std::size_t size = static_cast<std::size_t>(pitch) * h;
+        // One buffer, used at a 32-byte boundary and four bytes past one.
+        std::vector<std::uint8_t> storage(size + 64 + 64 + 4, 0xA5);
+        const auto base = reinterpret_cast<std::uintptr_t>(storage.data());
+        std::uint8_t* aligned = storage.data() + ((32 - base % 32) % 32);
+        std::vector<std::uint8_t> expected(size + 64, 0xA5);
+        plat::mpeg::yuv420_to_rgb32(p.planes(), expected.data() + 4, pitch, RgbOrder::bgrx);
+        plat::mpeg::yuv420_to_rgb32(p.planes(), aligned, pitch, RgbOrder::bgrx);
+        for (int row = 0; row < h; ++row)
+            ASSERT_TRUE(std::equal(aligned + row * pitch, aligned + row * pitch + w * 4,
+                                   expected.data() + 4 + row * pitch))
+                << "row " << row;
+        for (std::size_t i = size; i < size + 64; ++i) ASSERT_EQ(aligned[i], 0xA5);
+    }
+}
+
 // The colours the player showed before, through libswscale, on the sizes Video CDs have.
 TEST(YuvToRgb, CloseToWhatLibswscaleGives) {
     if (!plat::mpeg::yuv420_to_rgb32_available()) GTEST_SKIP() << "no AVX2 here: libswscale does the work";

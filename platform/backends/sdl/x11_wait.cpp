@@ -34,9 +34,14 @@ void X11Wait::wake() {
 bool X11Wait::wait(std::uint32_t timeout_ms) {
     Display* d = static_cast<Display*>(display_);
     // Replies read on the way can bring events with them: they are in Xlib's queue or xcb's
-    // already and the socket shows nothing. One look after the flush finds them (the flush
-    // itself reads nothing); each look with Xlib's queue empty costs a read of the socket.
-    XFlush(d);
+    // already and the socket shows nothing. XFlush sends what Xlib holds and moves what xcb
+    // holds into Xlib's queue, but reads the socket twice to do it. Both can only be there after
+    // a request (a reply is waited for only after one), so with no new request since the last
+    // flush there is nothing to send or move, and Xlib's own queue is all there is to look at.
+    if (XNextRequest(d) != flushed_before_) {
+        XFlush(d);
+        flushed_before_ = XNextRequest(d);
+    }
     if (XEventsQueued(d, QueuedAlready) > 0) return true;
     pollfd fds[2] = {{connection_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     const int timeout = timeout_ms == UINT32_MAX ? -1 : static_cast<int>(std::min<std::uint32_t>(timeout_ms, 0x7FFFFFFF));

@@ -34,6 +34,7 @@ private:
     void* display_;
     int connection_;
     int wake_fd_;
+    unsigned long flushed_before_ = 0;  // Xlib's next request number at the last flush
 };
 
 }  // namespace plat

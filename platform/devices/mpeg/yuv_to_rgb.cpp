@@ -49,7 +49,9 @@ void row_tail(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* 
 
 #if VORNET_HAVE_AVX2_PATH
 // Sixteen pixels of one row from their luma and the chroma terms they share, rounding included.
-template <bool Bgr>
+// Streamed stores (`Stream`) go around the cache: the picture is read next by the X server, not
+// by us, and a plain store would first fetch each line it fills.
+template <bool Bgr, bool Stream>
 __attribute__((target("avx2"))) inline void put16(const std::uint8_t* y, std::uint8_t* out, __m256i red,
                                                   __m256i green, __m256i blue) {
     __m256i luma = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
@@ -66,13 +68,20 @@ __attribute__((target("avx2"))) inline void put16(const std::uint8_t* y, std::ui
     const __m256i third_alpha = _mm256_unpacklo_epi8(Bgr ? r8 : b8, _mm256_set1_epi8(-1));
     const __m256i lo = _mm256_unpacklo_epi16(first_green, third_alpha);  // pixels 0-3 and 8-11
     const __m256i hi = _mm256_unpackhi_epi16(first_green, third_alpha);  // pixels 4-7 and 12-15
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+    const __m256i first = _mm256_permute2x128_si256(lo, hi, 0x20);
+    const __m256i second = _mm256_permute2x128_si256(lo, hi, 0x31);
+    if constexpr (Stream) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out), first);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 32), second);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), second);
+    }
 }
 
 // Sixteen pixels a step of one row, or of two (`y1` and `out1` set) that share their chroma;
 // returns how many pixels of the row it did.
-template <bool Bgr>
+template <bool Bgr, bool Stream>
 __attribute__((target("avx2"))) int rows_avx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
                                               const std::uint8_t* v, std::uint8_t* out0, std::uint8_t* out1,
                                               int width) {
@@ -92,20 +101,25 @@ __attribute__((target("avx2"))) int rows_avx2(const std::uint8_t* y0, const std:
                                                                 _mm256_mulhrs_epi16(cv, _mm256_set1_epi16(kGreenV))),
                                                half);
         const __m256i blue = _mm256_add_epi16(_mm256_mulhrs_epi16(cu, _mm256_set1_epi16(kBlueU)), half);
-        put16<Bgr>(y0 + x, out0 + 4 * x, red, green, blue);
-        if (y1) put16<Bgr>(y1 + x, out1 + 4 * x, red, green, blue);
+        put16<Bgr, Stream>(y0 + x, out0 + 4 * x, red, green, blue);
+        if (y1) put16<Bgr, Stream>(y1 + x, out1 + 4 * x, red, green, blue);
     }
     return x;
 }
+
+// Streamed stores are weakly ordered: they are made visible before the picture is handed on.
+__attribute__((target("avx2"))) void end_streamed_stores() { _mm_sfence(); }
 #else
-template <bool Bgr>
+void end_streamed_stores() {}
+
+template <bool Bgr, bool Stream>
 int rows_avx2(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::uint8_t*,
               std::uint8_t*, int) {
     return 0;
 }
 #endif
 
-template <bool Bgr>
+template <bool Bgr, bool Stream>
 void convert(const YuvPlanes& in, std::uint8_t* dst, int pitch) {
     for (int row = 0; row < in.height; row += 2) {
         const std::uint8_t* y0 = in.y + static_cast<std::ptrdiff_t>(row) * in.y_pitch;
@@ -116,7 +130,7 @@ void convert(const YuvPlanes& in, std::uint8_t* dst, int pitch) {
         const bool pair = row + 1 < in.height;
         const std::uint8_t* y1 = pair ? y0 + in.y_pitch : nullptr;
         std::uint8_t* out1 = pair ? out0 + pitch : nullptr;
-        const int done = rows_avx2<Bgr>(y0, y1, u, v, out0, out1, in.width);
+        const int done = rows_avx2<Bgr, Stream>(y0, y1, u, v, out0, out1, in.width);
         row_tail<Bgr>(y0, u, v, out0, done, in.width);
         if (pair) row_tail<Bgr>(y1, u, v, out1, done, in.width);
     }
@@ -133,8 +147,18 @@ bool yuv420_to_rgb32_available() {
 }
 
 void yuv420_to_rgb32(const YuvPlanes& in, std::uint8_t* dst, int pitch, RgbOrder order) {
-    if (order == RgbOrder::bgrx) convert<true>(in, dst, pitch);
-    else convert<false>(in, dst, pitch);
+    // Streamed stores need every 32-byte step aligned: a window's shared image is, a picture at
+    // an odd place in a buffer may not be.
+    const bool aligned = ((reinterpret_cast<std::uintptr_t>(dst) | static_cast<std::uintptr_t>(pitch)) % 32) == 0;
+    if (aligned && yuv420_to_rgb32_available()) {
+        if (order == RgbOrder::bgrx) convert<true, true>(in, dst, pitch);
+        else convert<false, true>(in, dst, pitch);
+        end_streamed_stores();
+    } else if (order == RgbOrder::bgrx) {
+        convert<true, false>(in, dst, pitch);
+    } else {
+        convert<false, false>(in, dst, pitch);
+    }
 }
 
 }  // namespace plat::mpeg
