@@ -38,6 +38,9 @@ void drop_queued(xcb_connection_t* c) {
     while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c)) std::free(e);
 }
 
+// Whether request `a` was sent before request `b`; sequence numbers wrap.
+bool sent_before(unsigned a, unsigned b) { return static_cast<int>(a - b) < 0; }
+
 const xcb_visualtype_t* visual_of(const xcb_setup_t* setup, xcb_visualid_t id) {
     for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
         for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
@@ -177,9 +180,9 @@ X11Image::X11Image(xcb_connection_t* c, std::uint32_t window, std::uint32_t gc, 
       layout_(layout) {}
 
 X11Image::~X11Image() {
-    segment_.reset();
+    for (Slot& s : slots_) s.segment.reset();
     if (!alive(connection_)) return;
-    if (fence_pending_) xcb_discard_reply(connection_, fence_);
+    for (unsigned fence : fences_) xcb_discard_reply(connection_, fence);
     xcb_free_gc(connection_, gc_);
     xcb_flush(connection_);
     drop_queued(connection_);
@@ -187,54 +190,78 @@ X11Image::~X11Image() {
 
 bool X11Image::usable() const { return alive(connection_); }
 
-void X11Image::settle() {
-    if (!fence_pending_) return;
-    fence_pending_ = false;
+void X11Image::send_fence() {
+    fences_.push_back(xcb_get_input_focus(connection_).sequence);
+    puts_since_fence_ = 0;
+}
+
+void X11Image::settle(Slot& slot) {
+    if (!slot.put_unread) return;
+    // Fences sent before the slot's put say nothing of it; a later one says it of all before.
+    while (!fences_.empty() && sent_before(fences_.front(), slot.put)) {
+        xcb_discard_reply(connection_, fences_.front());
+        fences_.pop_front();
+    }
+    if (fences_.empty()) {
+        // Only when a picture is taken again before its turn: nothing is behind its put yet.
+        send_fence();
+        xcb_flush(connection_);
+    }
+    const unsigned fence = fences_.front();
+    fences_.pop_front();
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    if (!xcb_poll_for_reply(connection_, fence_, &reply, &error)) reply = xcb_wait_for_reply(connection_, fence_, &error);
+    if (!xcb_poll_for_reply(connection_, fence, &reply, &error)) reply = xcb_wait_for_reply(connection_, fence, &error);
     std::free(reply);
     std::free(error);
+    for (Slot& s : slots_)
+        if (s.put_unread && sent_before(s.put, fence)) s.put_unread = false;
     drop_queued(connection_);
 }
 
-bool X11Image::reshape(int width, int height) {
-    segment_.reset();
-    width_ = height_ = pitch_ = row_pixels_ = 0;
+bool X11Image::reshape(Slot& slot, int width, int height) {
+    slot.segment.reset();
+    slot.width = slot.height = slot.pitch = slot.row_pixels = 0;
     // Rows start on 64 bytes, as the picture converter likes them.
     const int pixels_per_64 = 512 / bits_per_pixel_;
     const int row_pixels = (width + pixels_per_64 - 1) / pixels_per_64 * pixels_per_64;
     const int pad = scanline_pad_;
     const int pitch = (row_pixels * bits_per_pixel_ + pad - 1) / pad * pad / 8;
-    segment_ = Segment::make(connection_, static_cast<std::size_t>(pitch) * height);
-    if (!segment_) return false;
-    width_ = width;
-    height_ = height;
-    row_pixels_ = row_pixels;
-    pitch_ = pitch;
+    slot.segment = Segment::make(connection_, static_cast<std::size_t>(pitch) * height);
+    if (!slot.segment) return false;
+    slot.width = width;
+    slot.height = height;
+    slot.row_pixels = row_pixels;
+    slot.pitch = pitch;
     return true;
 }
 
 bool X11Image::begin(int width, int height, PictureTarget& target) {
     if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF || !usable()) return false;
-    settle();
-    if ((!segment_ || width != width_ || height != height_) && !reshape(width, height)) return false;
-    target.pixels = segment_->data;
-    target.pitch = pitch_;
-    target.width = width_;
-    target.height = height_;
+    current_ = (current_ + 1) % kSlots;
+    Slot& slot = slots_[current_];
+    settle(slot);
+    if ((!slot.segment || width != slot.width || height != slot.height) && !reshape(slot, width, height)) return false;
+    target.pixels = slot.segment->data;
+    target.pitch = slot.pitch;
+    target.width = slot.width;
+    target.height = slot.height;
     target.layout = layout_;
     return true;
 }
 
 void X11Image::show() {
-    if (!segment_ || !usable()) return;
-    xcb_shm_put_image(connection_, window_, gc_, static_cast<std::uint16_t>(row_pixels_),
-                      static_cast<std::uint16_t>(height_), 0, 0, static_cast<std::uint16_t>(width_),
-                      static_cast<std::uint16_t>(height_), 0, 0, depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_->id,
-                      0);
-    fence_ = xcb_get_input_focus(connection_).sequence;
-    fence_pending_ = true;
+    if (current_ < 0 || !usable()) return;
+    Slot& slot = slots_[current_];
+    if (!slot.segment) return;
+    slot.put = xcb_shm_put_image(connection_, window_, gc_, static_cast<std::uint16_t>(slot.row_pixels),
+                                 static_cast<std::uint16_t>(slot.height), 0, 0, static_cast<std::uint16_t>(slot.width),
+                                 static_cast<std::uint16_t>(slot.height), 0, 0, depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                                 slot.segment->id, 0)
+                   .sequence;
+    slot.put_unread = true;
+    // Behind every kSlots-th put: each slot's put then has a fence behind it before its next turn.
+    if (++puts_since_fence_ == kSlots) send_fence();
     xcb_flush(connection_);
 }
 

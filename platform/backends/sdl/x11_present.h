@@ -1,17 +1,19 @@
 // Window pictures put on the X server from shared memory (MIT-SHM), without waiting for it.
 //
 // SDL shows a window surface with a put and then a round trip to the server, every picture. Here
-// each window has its own shared image; showing it puts it and sends one cheap request behind
-// the put, and nothing waits: the reply to that request says the server has read the image, and
-// it is looked for only when the next picture is about to be written there (by then it has long
-// come). All this goes over a connection of our own: its replies neither wake the player thread's
-// wait on SDL's connection nor leave events behind in a queue that wait does not see.
+// each window has a few shared images, written and put in turn, and nothing waits: behind every
+// few puts goes one cheap request whose reply says the server has read them, and it is looked
+// for only when the first of them is about to be written again (by then it has long come). One
+// reply a few pictures, not one each, is one read of the socket less for most pictures. All
+// this goes over a connection of our own: its replies neither wake the player thread's wait on
+// SDL's connection nor leave events behind in a queue that wait does not see.
 //
 // Nothing here is had when the display is not X11, the server has no MIT-SHM, or the server
 // cannot see our memory (a display on another machine): the backend then shows SDL's surface.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "platform/host.h"
@@ -56,23 +58,37 @@ public:
 private:
     friend class X11Present;
     struct Segment;
+    // One of the images taken in turn. Every picture is written whole, so which one holds the
+    // last picture does not matter to the caller.
+    struct Slot {
+        std::unique_ptr<Segment> segment;
+        int width = 0, height = 0;
+        int row_pixels = 0;  // the width the server reads each row at (rows padded for the converter)
+        int pitch = 0;
+        unsigned put = 0;          // the request that put it last
+        bool put_unread = false;  // ... and the server may not have read it yet
+    };
+    // Three: a reply every third picture, for two more images' memory.
+    static constexpr int kSlots = 3;
+
     X11Image(xcb_connection_t* c, std::uint32_t window, std::uint32_t gc, std::uint8_t depth, int bits_per_pixel,
              int scanline_pad, PixelLayout layout);
     bool usable() const;
-    void settle();  // waits (rarely) until the server has read the last put
-    bool reshape(int width, int height);
+    void send_fence();
+    void settle(Slot& slot);  // waits (rarely) until the server has read the slot's last put
+    bool reshape(Slot& slot, int width, int height);
 
     xcb_connection_t* connection_;
     std::uint32_t window_, gc_;
     std::uint8_t depth_;
     int bits_per_pixel_, scanline_pad_;
     PixelLayout layout_;
-    std::unique_ptr<Segment> segment_;
-    int width_ = 0, height_ = 0;
-    int row_pixels_ = 0;  // the width the server reads each row at (rows padded for the converter)
-    int pitch_ = 0;
-    unsigned fence_ = 0;  // the request whose reply says the last put was read
-    bool fence_pending_ = false;
+    Slot slots_[kSlots];
+    int current_ = -1;  // the slot begin() handed out last
+    int puts_since_fence_ = 0;
+    // Requests sent behind puts whose replies have not been read, oldest first: a reply says the
+    // server has read every put before its request.
+    std::deque<unsigned> fences_;
 };
 
 }  // namespace plat
