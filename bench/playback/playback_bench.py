@@ -373,7 +373,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     ap.add_argument('--vornet', default=find_vornet())
     ap.add_argument('--work', default=os.path.join(tempfile.gettempdir(), 'vornet-playback-bench'))
-    ap.add_argument('--repeat', type=int, default=1, help='runs of each player; the median is shown')
+    ap.add_argument('--repeat', type=int, default=1, help='rounds of one play per player, in turn; the median is shown')
     ap.add_argument('--only', default='', help='comma-separated players (default: all)')
     ap.add_argument('--vcd-seconds', type=int, default=60)
     ap.add_argument('--svcd-seconds', type=int, default=120)
@@ -412,10 +412,15 @@ def main():
     results = {}
     extra = {}
     try:
+        # Rounds of one play each, players in turn: a machine that speeds up or slows down
+        # during the run then weighs on every player alike, not on whichever came last.
         for label, kind, seconds in streams:
-            for name, fn in players:
-                runs = [fn(ctx, clips[label], seconds) for _ in range(max(1, args.repeat))]
-                results[(label, name)] = median_of(runs)
+            runs = {name: [] for name, _ in players}
+            for _ in range(max(1, args.repeat)):
+                for name, fn in players:
+                    runs[name].append(fn(ctx, clips[label], seconds))
+            for name, _ in players:
+                results[(label, name)] = median_of(runs[name])
         if not wanted or 'vornet' in wanted:
             extra['seek_ms'] = seek_latency(ctx, clips['VCD'])
             extra['memory'] = memory_makeup(ctx, clips['VCD'])
@@ -428,7 +433,8 @@ def main():
         xvfb.wait()
 
     print('One run under Xvfb (no window manager), sound to null outputs; %s; load average at the end %.1f'
-          % ('median of %d' % args.repeat if args.repeat > 1 else 'one play each', os.getloadavg()[0]))
+          % ('median of %d rounds, players in turn' % args.repeat if args.repeat > 1 else 'one play each',
+             os.getloadavg()[0]))
     for label, kind, seconds in streams:
         print()
         print('%s stream, %d s (%s):' % (label, seconds, '352x240 MPEG-1' if kind == 'vcd' else '480x480 MPEG-2'))
