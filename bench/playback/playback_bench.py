@@ -32,6 +32,8 @@ Other work on the machine shows in the figures: compare the players of one run.
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import glob
 import os
 import re
@@ -305,6 +307,175 @@ def seek_latency(ctx, clip):
     return None
 
 
+# --- what is on the screen, read from the X server (ctypes over Xlib and XTest) ---------------
+
+class _XImage(ctypes.Structure):
+    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int),
+                ('format', ctypes.c_int), ('data', ctypes.c_void_p), ('byte_order', ctypes.c_int),
+                ('bitmap_unit', ctypes.c_int), ('bitmap_bit_order', ctypes.c_int), ('bitmap_pad', ctypes.c_int),
+                ('depth', ctypes.c_int), ('bytes_per_line', ctypes.c_int), ('bits_per_pixel', ctypes.c_int)]
+
+
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [('x', ctypes.c_int), ('y', ctypes.c_int), ('width', ctypes.c_int), ('height', ctypes.c_int),
+                ('border_width', ctypes.c_int), ('depth', ctypes.c_int), ('visual', ctypes.c_void_p),
+                ('root', ctypes.c_ulong), ('class_', ctypes.c_int), ('bit_gravity', ctypes.c_int),
+                ('win_gravity', ctypes.c_int), ('backing_store', ctypes.c_int), ('backing_planes', ctypes.c_ulong),
+                ('backing_pixel', ctypes.c_ulong), ('save_under', ctypes.c_int), ('colormap', ctypes.c_ulong),
+                ('map_installed', ctypes.c_int), ('map_state', ctypes.c_int), ('all_event_masks', ctypes.c_long),
+                ('your_event_mask', ctypes.c_long), ('do_not_propagate_mask', ctypes.c_long),
+                ('override_redirect', ctypes.c_int), ('screen', ctypes.c_void_p)]
+
+
+class Screen:
+    """A connection of our own to the display: which windows are mapped, and their pixels."""
+    MAP_NOTIFY = 19
+    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+    Z_PIXMAP = 2
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library('X11'))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library('Xtst'))
+        x = self.x
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(_XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        # A window that goes away between two calls is no reason to end the bench.
+        self._ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        x.XSetErrorHandler(ctypes.cast(self._ignore, ctypes.c_void_p))
+        self.d = x.XOpenDisplay(display.encode())
+        if not self.d:
+            raise OSError('cannot open display %s' % display)
+        self.root = x.XDefaultRootWindow(self.d)
+
+    def close(self):
+        self.x.XCloseDisplay(self.d)
+
+    def watch_maps(self):
+        self.x.XSelectInput(self.d, self.root, self.SUBSTRUCTURE_NOTIFY_MASK)
+        self.x.XSync(self.d, 0)
+
+    def mapped_window(self):
+        """The first window mapped since watch_maps(), or None yet."""
+        event = (ctypes.c_long * 24)()
+        while self.x.XPending(self.d):
+            self.x.XNextEvent(self.d, event)
+            if event[0] & 0xFFFFFFFF == self.MAP_NOTIFY:
+                return event[5]  # XMapEvent.window
+        return None
+
+    def pixels(self, window):
+        """The window's pixels as bytes (None while it cannot be read, e.g. not yet viewable)."""
+        attrs = _XWindowAttributes()
+        if not self.x.XGetWindowAttributes(self.d, window, ctypes.byref(attrs)) or attrs.map_state != 2:
+            return None  # not IsViewable
+        im = self.x.XGetImage(self.d, window, 0, 0, attrs.width, attrs.height, 0xFFFFFFFF, self.Z_PIXMAP)
+        return self._take(im) if im else None
+
+    def _take(self, im):
+        data = ctypes.string_at(im.contents.data, im.contents.bytes_per_line * im.contents.height)
+        self.x.XDestroyImage(im)
+        return data
+
+    def key(self, name):
+        code = self.x.XKeysymToKeycode(self.d, self.x.XStringToKeysym(name.encode()))
+        self.xtst.XTestFakeKeyEvent(self.d, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.d, code, 0, 0)
+        self.x.XSync(self.d, 0)
+
+
+def lit(pixels):
+    return pixels is not None and pixels.count(0) < len(pixels) * 0.99
+
+
+def changed(before, after):
+    if after is None or len(after) != len(before):
+        return False
+    step = 64  # a sample of the picture is enough to tell a new one
+    differing = sum(1 for i in range(0, len(before), step) if before[i] != after[i])
+    return differing > len(before) // step // 20
+
+
+def startup_picture_ms(ctx, clip, starts=5):
+    """From starting vornet to its start-up picture on the screen (median over `starts`)."""
+    times = []
+    for _ in range(starts):
+        screen = Screen(ctx.display)
+        env = vornet_env(ctx.display, ctx.work)
+        screen.watch_maps()
+        t0 = time.monotonic()
+        proc = subprocess.Popen([ctx.vornet, clip], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = None
+            while time.monotonic() - t0 < 5:
+                window = window or screen.mapped_window()
+                if window and lit(screen.pixels(window)):
+                    times.append((time.monotonic() - t0) * 1000)
+                    break
+                time.sleep(0.0005)
+        finally:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+            screen.close()
+    return statistics.median(times) if times else None
+
+
+def selection_ms(ctx, still):
+    """From the number key of a selection to its first picture in the video window, on the still
+    menu (the selection plays a track of the disc)."""
+    env = vornet_env(ctx.display, ctx.work)
+    proc = subprocess.Popen([ctx.vornet, still], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    screen = Screen(ctx.display)
+    try:
+        time.sleep(10)
+        video = find_window(ctx.display, 'Video CD Vornet')
+        panel = find_window(ctx.display, 'VCD Vornet')
+        if not video or not panel:
+            return None
+        video = int(video)
+        subprocess.run(['xdotool', 'windowactivate', '--sync', panel], env=base_env(ctx.display), capture_output=True)
+        menu = screen.pixels(video)
+        if menu is None:
+            return None
+        screen.key('1')
+        t0 = time.monotonic()
+        while time.monotonic() - t0 < 5:
+            if changed(menu, screen.pixels(video)):
+                return (time.monotonic() - t0) * 1000
+            time.sleep(0.0005)
+        return None
+    finally:
+        screen.close()
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 def make_still_menu(work):
     """The demo disc with its menu waiting for a selection for ever (a still menu): made here
     from the fixture description, with tools/mkvcd."""
@@ -428,6 +599,8 @@ def main():
             extra['stopped'] = idle_cost(ctx, [clips['VCD']], 's', 6)
             still = make_still_menu(ctx.work)
             extra['still menu'] = idle_cost(ctx, [still], None, 10) if still else None
+            extra['selection_ms'] = selection_ms(ctx, still) if still else None
+            extra['startup_ms'] = startup_picture_ms(ctx, clips['VCD'])
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -462,6 +635,10 @@ def main():
         print()
         if extra.get('seek_ms') is not None:
             print('vornet seek -> new picture %.0f ms (VCD)' % extra['seek_ms'])
+        if extra.get('selection_ms') is not None:
+            print('vornet selection (number key) on a still menu -> its first picture %.0f ms' % extra['selection_ms'])
+        if extra.get('startup_ms') is not None:
+            print('vornet start -> start-up picture on the screen %.0f ms (median of 5 starts)' % extra['startup_ms'])
         m = extra.get('memory')
         if m:
             print('vornet resident memory 10 s into the VCD play: shared libraries %.1f MiB, private anonymous '

@@ -5,9 +5,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace plat {
@@ -15,6 +18,9 @@ namespace {
 
 constexpr int kDeviceRate = 44100;
 constexpr int kDeviceChannels = 2;
+// How long the device stays open after its last stream: the next play (a menu's selection, the
+// next item of a list) opens its stream at once, and SDL takes two buffers' time to close one.
+constexpr std::chrono::seconds kLinger{3};
 
 class SdlAudioStream;
 
@@ -27,9 +33,12 @@ public:
         return d;
     }
 
+    ~SharedDevice() { stop_closer(); }
+
     // Adds a stream; false when there is no sound output.
     bool attach(SdlAudioStream* s) {
         std::lock_guard guard(open_mutex_);
+        close_due_ = false;
         if (!device_) {
             SDL_AudioSpec want{}, have{};
             want.freq = kDeviceRate;
@@ -58,10 +67,14 @@ public:
         streams_.erase(std::remove(streams_.begin(), streams_.end(), s), streams_.end());
         const bool last = streams_.empty();
         SDL_UnlockAudioDevice(device_);
-        if (last) {
-            SDL_CloseAudioDevice(device_);
-            device_ = 0;
-        }
+        if (last) linger_locked();
+    }
+
+    // Before SDL's audio ends: a lingering device is closed now.
+    void close() {
+        stop_closer();
+        std::lock_guard guard(open_mutex_);
+        close_device_locked();
     }
 
     // Runs `f` while the device's callback cannot.
@@ -74,10 +87,54 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     static void pull(void* self, Uint8* stream, int len);
+
+    void linger_locked() {
+        close_due_ = true;
+        close_at_ = Clock::now() + kLinger;
+        if (!closer_.joinable() && !closer_stopped_) closer_ = std::thread([this] { run_closer(); });
+        closer_cv_.notify_all();
+    }
+
+    // The closer thread: closes the device once it has lingered unused for kLinger.
+    void run_closer() {
+        std::unique_lock lock(open_mutex_);
+        while (!closer_stopped_) {
+            if (!close_due_) {
+                closer_cv_.wait(lock);
+            } else if (Clock::now() < close_at_) {
+                closer_cv_.wait_until(lock, close_at_);
+            } else {
+                close_due_ = false;
+                if (streams_.empty()) close_device_locked();
+            }
+        }
+    }
+
+    void stop_closer() {
+        {
+            std::lock_guard guard(open_mutex_);
+            closer_stopped_ = true;
+        }
+        closer_cv_.notify_all();
+        if (closer_.joinable()) closer_.join();
+    }
+
+    void close_device_locked() {
+        if (!device_) return;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
 
     std::mutex open_mutex_;
     SDL_AudioDeviceID device_ = 0;
+    std::condition_variable closer_cv_;
+    std::thread closer_;
+    bool close_due_ = false;
+    bool closer_stopped_ = false;
+    Clock::time_point close_at_{};
     std::vector<SdlAudioStream*> streams_;  // touched under the device's lock
     std::vector<std::int32_t> mix_;
 };
@@ -185,6 +242,8 @@ void SharedDevice::pull(void* self, Uint8* stream, int len) {
 }
 
 }  // namespace
+
+void close_sdl_audio() { SharedDevice::instance().close(); }
 
 std::unique_ptr<AudioStream> open_sdl_audio(int rate, int channels) {
     if (rate <= 0 || channels <= 0) return nullptr;

@@ -9,5 +9,7 @@
 namespace plat {
 
 std::unique_ptr<AudioStream> open_sdl_audio(int rate, int channels);
+// Closes the device now, also one that lingers after its last stream: before SDL's audio ends.
+void close_sdl_audio();
 
 }  // namespace plat

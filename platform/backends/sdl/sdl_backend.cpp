@@ -147,6 +147,7 @@ public:
     }
 
     ~SdlBackend() override {
+        close_sdl_audio();
         if (display_gone()) {
             // Destroying a window or quitting the video would wait on the dead connection for
             // ever: only the sound is closed.
