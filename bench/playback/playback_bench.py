@@ -334,8 +334,10 @@ class Screen:
     Z_PIXMAP = 2
 
     def __init__(self, display):
-        self.x = ctypes.CDLL(ctypes.util.find_library('X11'))
-        self.xtst = ctypes.CDLL(ctypes.util.find_library('Xtst'))
+        libs = [ctypes.util.find_library(name) for name in ('X11', 'Xtst')]
+        if not all(libs):
+            raise OSError('libX11 or libXtst is missing')
+        self.x, self.xtst = (ctypes.CDLL(lib) for lib in libs)
         x = self.x
         x.XOpenDisplay.restype = ctypes.c_void_p
         x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -599,8 +601,12 @@ def main():
             extra['stopped'] = idle_cost(ctx, [clips['VCD']], 's', 6)
             still = make_still_menu(ctx.work)
             extra['still menu'] = idle_cost(ctx, [still], None, 10) if still else None
-            extra['selection_ms'] = selection_ms(ctx, still) if still else None
-            extra['startup_ms'] = startup_picture_ms(ctx, clips['VCD'])
+            try:
+                extra['selection_ms'] = selection_ms(ctx, still) if still else None
+                extra['startup_ms'] = startup_picture_ms(ctx, clips['VCD'])
+            except OSError as e:
+                print('bench: the screen cannot be read (%s); the selection and start-up times are left out' % e,
+                      file=sys.stderr)
     finally:
         xvfb.terminate()
         xvfb.wait()
