@@ -260,6 +260,16 @@ def press(display, window, key):
     subprocess.run(['xdotool', 'key', '--window', window, key], env=env, capture_output=True)
 
 
+def end_process(proc):
+    """Asks a player to end, and ends it if it does not within 5 s."""
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def idle_cost(ctx, args, key, settle):
     """CPU and switches of vornet over IDLE_SECONDS after `key` (None: none) and `settle` s."""
     env = vornet_env(ctx.display, ctx.work)
@@ -277,12 +287,7 @@ def idle_cost(ctx, args, key, settle):
         cpu1, sw1, t1 = proc_cpu(proc.pid), proc_switches(proc.pid), time.monotonic()
         return {'core_pct': (cpu1 - cpu0) / (t1 - t0) * 100, 'switches_s': (sw1 - sw0) / (t1 - t0)}
     finally:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        end_process(proc)
 
 
 def seek_latency(ctx, clip):
@@ -434,12 +439,7 @@ def startup_picture_ms(ctx, clip, starts=5):
                     break
                 time.sleep(0.0005)
         finally:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+            end_process(proc)
             screen.close()
     return statistics.median(times) if times else None
 
@@ -470,12 +470,7 @@ def selection_ms(ctx, still):
         return None
     finally:
         screen.close()
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        end_process(proc)
 
 
 def make_still_menu(work):

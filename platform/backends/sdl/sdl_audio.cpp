@@ -75,6 +75,7 @@ public:
         stop_closer();
         std::lock_guard guard(open_mutex_);
         close_device_locked();
+        closer_stopped_ = false;  // a backend made later lingers again
     }
 
     // Runs `f` while the device's callback cannot.
