@@ -254,8 +254,10 @@ plat::pbcmap::Graph BuildPBCMap() {
             node.lines.push_back("in the list table; no walk from the first list reaches it");
         }
         graph.nodes.push_back(std::move(node));
-        for (const Link& link : LinksOf(l))
-            graph.edges.push_back(Edge{ListNodeName(l.offset), ListNodeName(link.to), link.label, link.edge});
+        for (const Link& link : LinksOf(l)) {
+            const bool back = std::strcmp(link.kind, "prev") == 0 || std::strcmp(link.kind, "return") == 0;
+            graph.edges.push_back(Edge{ListNodeName(l.offset), ListNodeName(link.to), link.label, link.edge, back});
+        }
     }
     return graph;
 }

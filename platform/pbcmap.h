@@ -39,6 +39,7 @@ struct Edge {
     std::string from, to;  // node names
     std::string label;     // "next", "prev", "return", "default", "timeout", "3"
     EdgeKind kind = EdgeKind::link;
+    bool back = false;     // previous or return: on a large map these are what make it dense
 };
 
 struct Graph {
