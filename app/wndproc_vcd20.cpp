@@ -29,6 +29,8 @@ void PlayListItemEnded(HWND hWnd) {
             GetFileInfo(hWnd);
         else if (WalkComesRoundAtOnce(PSD.next_offset))
             WaitBeforeGoingRound(hWnd, lpfnTimerProcAccessPSD);
+        else if (WalkRunsThroughAtOnce())
+            WaitBeforeGoingOn(hWnd, lpfnTimerProcAccessPSD);
         else
             AccessPSD(hWnd, PSD_NEXT, 0);
     } else if (wait == 255) {
@@ -64,6 +66,8 @@ void SelectionListItemEnded(HWND hWnd) {
             const uint16_t next = PSD.psd.sl.time_out_offset != PSD_NO_LIST ? PSD.psd.sl.time_out_offset : PSD_Offset;
             if (WalkComesRoundAtOnce(next))
                 WaitBeforeGoingRound(hWnd, lpfnTimerProcSelectionTimeOut);
+            else if (WalkRunsThroughAtOnce())
+                WaitBeforeGoingOn(hWnd, lpfnTimerProcSelectionTimeOut);
             else
                 SelectionTimeOut(hWnd);
         } else {

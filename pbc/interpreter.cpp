@@ -1,6 +1,7 @@
 // The PSD interpreter: entering a list and starting the play item that the current list names.
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -23,6 +24,19 @@ namespace {
 std::map<uint16_t, DWORD>& ListEnteredAt() {
     static std::map<uint16_t, DWORD> at;
     return at;
+}
+// When the lists of the last second were entered, to tell a walk that goes on through lists that
+// end at once without coming round (a long chain of one-picture items with no wait).
+std::deque<DWORD>& ListsOfTheLastSecond() {
+    static std::deque<DWORD> at;
+    return at;
+}
+// More lists than this in one second show nothing one could see: the walk then waits a second.
+constexpr std::size_t kMostListsASecond = 30;
+
+void KeepLastSecond(DWORD now) {
+    std::deque<DWORD>& at = ListsOfTheLastSecond();
+    while (!at.empty() && now - at.front() >= 1000) at.pop_front();
 }
 }  // namespace
 
@@ -192,6 +206,8 @@ int16_t EnterList(HWND hWnd, int16_t mode, uint16_t offset, const SkipChain* cha
     }
     TraceRecord();
     ListEnteredAt()[PSD_Offset] = GetTickCount();
+    KeepLastSecond(GetTickCount());
+    ListsOfTheLastSecond().push_back(GetTickCount());
     SelectionAreasFollow();
 
     const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
@@ -247,8 +263,14 @@ bool WalkComesRoundAtOnce(uint16_t offset) {
     return it != ListEnteredAt().end() && GetTickCount() - it->second < 1000;
 }
 
+bool WalkRunsThroughAtOnce() {
+    KeepLastSecond(GetTickCount());
+    return ListsOfTheLastSecond().size() >= kMostListsASecond;
+}
+
 void ResetPBCState() {
     ListEnteredAt().clear();
+    ListsOfTheLastSecond().clear();
     Random_State = 1;
     Current_Entry = 0;
     PSD_Offset = 0;

@@ -32,8 +32,13 @@ int16_t GetFileInfo(win::HWND hWnd);
 // Whether the list at `offset` was entered less than a second ago: a step at once into it would
 // take the walk round lists that play nothing, as fast as the machine goes.
 bool WalkComesRoundAtOnce(uint16_t offset);
+// Whether the walk has entered so many lists in the last second that none of them showed
+// anything one could see: a long chain of lists whose items end at once and do not wait.
+bool WalkRunsThroughAtOnce();
 // The step a procedure of Timer_VCD20 takes, a second from now instead of at once.
 void WaitBeforeGoingRound(win::HWND hWnd, win::FARPROC procedure);
+// The same for a walk that runs through lists without coming round.
+void WaitBeforeGoingOn(win::HWND hWnd, win::FARPROC procedure);
 
 // The four procedures of Timer_VCD20; each counts Timer_VCD20_Counter down once a second.
 void TimerProcAccessItem(win::HWND hWnd, win::UINT msg, win::UINT id, win::DWORD time);

@@ -74,10 +74,21 @@ void TimerProcSelectionTimeOut(HWND hWnd, UINT, UINT, DWORD) {
     SelectionTimeOut(hWnd);
 }
 
-void WaitBeforeGoingRound(HWND hWnd, FARPROC procedure) {
-    OutputDebugString("  the walk came round without playing ->wait 1 sec.\n");
+namespace {
+void WaitASecond(HWND hWnd, FARPROC procedure) {
     Timer_VCD20_Counter = 1;
     SetTimer(hWnd, Timer_VCD20, 1000, reinterpret_cast<TIMERPROC>(procedure));
+}
+}  // namespace
+
+void WaitBeforeGoingRound(HWND hWnd, FARPROC procedure) {
+    OutputDebugString("  the walk came round without playing ->wait 1 sec.\n");
+    WaitASecond(hWnd, procedure);
+}
+
+void WaitBeforeGoingOn(HWND hWnd, FARPROC procedure) {
+    OutputDebugString("  the walk ran through many lists in a second ->wait 1 sec.\n");
+    WaitASecond(hWnd, procedure);
 }
 
 void TimerProcAutoPause(HWND hWnd, UINT, UINT, DWORD) {

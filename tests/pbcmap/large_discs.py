@@ -13,7 +13,7 @@ import sys
 
 HEAD = '''<fixture name="%s">
   <description>%s</description>
-  <clip id="pic" seconds="0.2" video="testsrc"/>
+  <clip id="pic" seconds="0.034" video="testsrc"/>
   <videocd xmlns="http://www.gnu.org/software/vcdimager/1.0/" class="vcd" version="2.0">
     <info><album-id>%s</album-id><volume-count>1</volume-count><volume-number>1</volume-number>
       <restriction>0</restriction></info>

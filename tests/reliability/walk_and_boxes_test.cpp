@@ -163,5 +163,45 @@ TEST_F(WalkInterruptTest, AWalkRoundListsThatPlayNothingWaitsASecondEachRound) {
     EXPECT_EQ(trace().find(kWaitLine), std::string::npos);
 }
 
+TEST_F(WalkInterruptTest, ALongChainOfListsThatEndAtOnceWaitsASecondAfterThirtyOfThem) {
+    // 100 play lists by next, each playing a picture that ends as soon as it starts, no wait.
+    PsdLists lists;
+    for (std::uint16_t i = 0; i < 100; ++i)
+        lists[static_cast<std::uint16_t>(i * 4)] =
+            Bytes(Play{{kSegment1}, 0xFFFF, static_cast<std::uint16_t>(i < 99 ? i * 4 + 4 : 0xFFFF)});
+    const std::string kWaitLine = "  the walk ran through many lists in a second ->wait 1 sec.\n";
+    OpenDisc(lists);
+    EnterFirstList();
+    TakeAll();
+    for (int round = 0; round < 3; ++round) {
+        int at_once = 0;
+        while (trace().find(kWaitLine) == std::string::npos && at_once < 100) {
+            Notify(MCI_NOTIFY_SUCCESSFUL);
+            if (!TakeActions().empty()) ++at_once;
+        }
+        // Thirty lists in a second (the one the round starts with and 29 more), then a second's wait.
+        EXPECT_EQ(at_once, 29) << trace();
+        clear_trace();
+        RunFor(999);
+        EXPECT_EQ(TakeActions(), std::vector<std::string>{});
+        RunFor(1);
+        EXPECT_FALSE(TakeActions().empty());
+    }
+    // Lists that each play for a while go on without waiting.
+    CloseDriver(panel);
+    TakeAll();
+    PBC_Active = 1;
+    OpenDisc(lists);
+    EnterFirstList();
+    TakeAll();
+    clear_trace();
+    for (int i = 0; i < 60; ++i) {
+        RunFor(100);
+        Notify(MCI_NOTIFY_SUCCESSFUL);
+        EXPECT_FALSE(TakeActions().empty()) << i;
+    }
+    EXPECT_EQ(trace().find(kWaitLine), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pbctest
