@@ -128,6 +128,8 @@ Lookup lookup(const char* file, const char* section, const char* key) {
 
 bool has_line_break(const char* s) { return s && std::strpbrk(s, "\r\n"); }
 
+// Makes the folders of `dir`; false with errno the first error (a read-only filesystem, a file
+// in the way).
 bool make_directories(const std::string& dir) {
     std::string partial;
     std::stringstream ss(dir);
@@ -178,8 +180,27 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
-// Writes through a temporary file of a name no other writer uses, then renames it over the file.
-bool write_atomically(const std::string& path, const std::vector<std::string>& lines) {
+// The file a write replaces. A profile that is a symbolic link (into a dotfiles folder) is
+// written where the link leads, so the link stays a link; "" with errno ELOOP for links that
+// lead round.
+std::string write_target(const std::string& path) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char to[4096];
+        const ssize_t n = ::readlink(at.c_str(), to, sizeof to);
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof to) return at;  // not a link: the file itself
+        const std::string next(to, static_cast<std::size_t>(n));
+        at = !next.empty() && next[0] == '/' ? next : directory_of(at) + "/" + next;
+    }
+    errno = ELOOP;
+    return "";
+}
+
+// Writes through a temporary file of a name no other writer uses, beside the file a link leads
+// to, then renames it over that file.
+bool write_atomically(const std::string& link, const std::vector<std::string>& lines) {
+    const std::string path = write_target(link);
+    if (path.empty()) return false;
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
     std::string tmp = path + ".XXXXXX";
@@ -269,6 +290,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     const std::string path = plat::profile_path(file);
     const std::string dir = plat::directory_of(path);
     const bool made = plat::make_directories(dir);
+    const int not_made = errno;  // what the lock and the read below would overwrite
     plat::FolderLock lock(dir);
     std::vector<std::string> lines = plat::read_lines(path);
     const std::string want_section = plat::lower(section);
@@ -314,6 +336,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     }
     const bool in_memory = plat::kept_in_memory().count(path) != 0;
     if (out == lines && !in_memory) return TRUE;  // nothing to change (deleting what is not there)
+    if (!made) errno = not_made;
     if (!made || !plat::write_atomically(path, out)) {
         plat::kept_in_memory()[path] = out;
         plat::say_kept_in_memory(path);

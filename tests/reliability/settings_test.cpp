@@ -2,9 +2,12 @@
 // programs writing one file, a section crowded with other keys, a program directory of any
 // length. In each, the player's own MPEG driver is found and opened.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +89,68 @@ TEST_F(SettingsTest, AFolderThatCannotBeWrittenKeepsTheDriverKeysForTheRun) {
                       "; its settings are kept for this run only\n");
         mciSendString("close mcidrv ", nullptr, 0, 0);
     }
+}
+
+TEST_F(SettingsTest, AFolderThatCannotBeMadeIsReportedWithTheFirstError) {
+    // What the system says to the first step (a read-only or a kernel filesystem): that reason,
+    // not what the later steps meet in a folder that is not there.
+    const std::string folder = "/sys/vornet-settings";
+    errno = 0;
+    ASSERT_NE(::mkdir(folder.c_str(), 0755), 0);
+    const std::string reason = std::strerror(errno);
+    setenv("VORNET_WINDIR", folder.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(WritePrivateProfileString("MCI", "key", "value", "system.ini"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vornet: cannot write " + folder + "/system.ini: " + reason + "; its settings are kept for this run only\n");
+}
+
+TEST_F(SettingsTest, AProfileThatIsALinkIsWrittenWhereItLeads) {
+    namespace fs = std::filesystem;
+    const std::string dotfiles = windir + "-dotfiles";
+    fs::create_directories(dotfiles + "/vornet");
+    struct Case {
+        const char* what;
+        std::string link_to;  // as written in the link
+        std::string target;   // the file it leads to
+    };
+    vtest::write_file(dotfiles + "/vornet/quillon.ini", "[Position]\r\nx=7\r\n");
+    fs::create_symlink(dotfiles + "/vornet/quillon.ini", windir + "/middle.ini");
+    for (const Case& c : {Case{"a link to a file", dotfiles + "/vornet/quillon.ini", dotfiles + "/vornet/quillon.ini"},
+                          Case{"a relative link to a file not made yet", "../" + fs::path(dotfiles).filename().string() +
+                                                                             "/vornet/system.ini",
+                               dotfiles + "/vornet/system.ini"},
+                          Case{"a link to a link", "middle.ini", dotfiles + "/vornet/quillon.ini"}}) {
+        SCOPED_TRACE(c.what);
+        const std::string link = windir + "/linked.ini";
+        fs::remove(link);
+        fs::create_symlink(c.link_to, link);
+        EXPECT_TRUE(WritePrivateProfileString("MCI", "key", "value", "linked.ini"));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_TRUE(fs::is_symlink(windir + "/middle.ini"));
+        char value[16];
+        GetPrivateProfileString("MCI", "key", "", value, sizeof value, "linked.ini");
+        EXPECT_STREQ(value, "value");
+        EXPECT_NE(vtest::read_file(c.target).find("key=value\r\n"), std::string::npos);
+        EXPECT_TRUE(WritePrivateProfileString("MCI", "key", nullptr, "linked.ini"));
+        EXPECT_EQ(vtest::read_file(c.target).find("key="), std::string::npos);
+        // No temporary file is left beside either.
+        for (const std::string& dir : {windir, dotfiles + "/vornet"})
+            for (const auto& e : fs::directory_iterator(dir))
+                EXPECT_EQ(e.path().filename().string().find(".ini."), std::string::npos) << e.path();
+    }
+    EXPECT_NE(vtest::read_file(dotfiles + "/vornet/quillon.ini").find("x=7"), std::string::npos);
+
+    // Links that lead round cannot be written: the reason, and the link stays.
+    fs::create_symlink("loop-b.ini", windir + "/loop-a.ini");
+    fs::create_symlink("loop-a.ini", windir + "/loop-b.ini");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(WritePrivateProfileString("MCI", "key", "value", "loop-a.ini"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vornet: cannot write " + windir + "/loop-a.ini: " +
+                                                            std::strerror(ELOOP) +
+                                                            "; its settings are kept for this run only\n");
+    EXPECT_TRUE(fs::is_symlink(windir + "/loop-a.ini"));
+    fs::remove_all(dotfiles);
 }
 
 TEST_F(SettingsTest, ProgramsWritingOneProfileLoseNothing) {
