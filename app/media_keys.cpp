@@ -66,6 +66,8 @@ void SeekTo(int64_t ms) {
 
 class Controls final : public plat::MediaPlayer {
 public:
+    bool media_ready() override { return hWND_panel != 0; }
+
     plat::MediaState media_state() override {
         plat::MediaState s;
         s.volume = Volume / 999.0;

@@ -37,6 +37,9 @@ struct MediaRequest {
 class MediaPlayer {
 public:
     virtual ~MediaPlayer() = default;
+    // Whether the player takes requests yet: until its panel is up (the start-up picture shows
+    // first) they wait in the queue.
+    virtual bool media_ready() = 0;
     virtual MediaState media_state() = 0;
     virtual std::int64_t media_position_us() = 0;
     // Runs the request; true when the position jumped (a seek), so clients hear of it.

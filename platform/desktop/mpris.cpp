@@ -3,13 +3,17 @@
 // Vornet has it, org.mpris.MediaPlayer2.vornet.instance<pid>).
 //
 // The bus runs on a thread of its own with its own main context. Method calls become requests in
-// a queue that the player thread empties from its message loop (a loop hook); properties are read
-// from the state the player thread last published, and the position is asked of the player
-// thread each time.
+// a queue that the player thread empties from its message loop (a loop hook) and answers when it
+// has run them: calls made before the panel is up wait for it, a call under a box is answered
+// with an error that says so, and once the player quits what is left is answered with an error
+// at once. Properties are read from the state the player thread last published, and the position
+// is asked of the player thread each time.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -138,6 +142,23 @@ std::string one_line(const char* text) { return printable(text ? text : ""); }
 
 }  // namespace
 
+// A request and the call that asked for it (none for a property set), answered once it has run.
+struct Call {
+    MediaRequest request;
+    GDBusMethodInvocation* invocation = nullptr;
+};
+
+constexpr const char* kBoxUp = "Vornet has a box open; close it first";
+constexpr const char* kQuitting = "Vornet is quitting";
+
+void answer(const Call& call, const char* error) {
+    if (!call.invocation) return;
+    if (error)
+        g_dbus_method_invocation_return_error(call.invocation, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "%s", error);
+    else
+        g_dbus_method_invocation_return_value(call.invocation, nullptr);
+}
+
 struct MediaKeys::Service final : LoopHook {
     explicit Service(MediaPlayer& p) : player(p) {}
 
@@ -151,13 +172,17 @@ struct MediaKeys::Service final : LoopHook {
     // Shared by both threads, under the mutex.
     std::mutex mutex;
     std::condition_variable answered;
-    std::deque<MediaRequest> requests;
+    std::deque<Call> requests;
+    bool ending = false;             // the player has quit: every call gets an error at once
     std::deque<std::string> traces;  // texts for the trace, written on the player thread
     MediaState state;
     std::int64_t seeked_us = -1;     // a seek the clients have not heard of yet
     bool position_wanted = false;
     std::uint64_t position_serial = 0;
     std::int64_t position_us = 0;
+
+    // Written by the player thread, read by the service thread's property sets.
+    std::atomic<bool> box_up{false};
 
     // The player thread's own.
     std::uint32_t refreshed_ms = 0;
@@ -171,9 +196,12 @@ struct MediaKeys::Service final : LoopHook {
     // ----- the player thread --------------------------------------------------------------------
 
     std::uint32_t next_due_ms(std::uint32_t now) override {
+        // The start-up picture is a box of its own, before the panel: calls wait for it to end.
+        const bool ready = player.media_ready();
+        box_up = ready && modal_box_up();
         if (in_run) return now + kRefreshMs;  // inside a box one of our requests opened: no spinning
         std::lock_guard lock(mutex);
-        if (!requests.empty() || position_wanted || !traces.empty()) return now;
+        if ((!requests.empty() && ready) || position_wanted || !traces.empty()) return now;
         return refreshed_ms + kRefreshMs;
     }
 
@@ -193,17 +221,27 @@ struct MediaKeys::Service final : LoopHook {
         }
         bool jumped = false;
         for (;;) {
-            MediaRequest r;
+            Call call;
             {
                 std::lock_guard lock(mutex);
                 if (requests.empty()) break;
-                r = std::move(requests.front());
+                // While a box is up the player takes no input but the box's: a request is
+                // refused as a key would be, and the client hears why.
+                if (!ending && !player.media_ready()) break;  // wait for the panel
+                call = std::move(requests.front());
                 requests.pop_front();
             }
-            // While a box is up the player takes no input but the box's: a request is dropped
-            // as a key would be.
-            if (modal_box_up()) continue;
-            if (player.media_request(r)) jumped = true;
+            if (ending) {
+                answer(call, kQuitting);
+                continue;
+            }
+            if (modal_box_up()) {
+                answer(call, kBoxUp);
+                continue;
+            }
+            if (player.media_request(call.request)) jumped = true;
+            answer(call, nullptr);
+            if (call.request.command == MediaCommand::quit) end_calls();
         }
         bool wanted;
         {
@@ -233,12 +271,30 @@ struct MediaKeys::Service final : LoopHook {
         in_run = false;
     }
 
-    void post(MediaRequest r) {
+    // Queues a call; after the quit it is answered at once.
+    void post(Call call) {
         {
             std::lock_guard lock(mutex);
-            requests.push_back(std::move(r));
+            if (!ending) {
+                requests.push_back(std::move(call));
+                call.invocation = nullptr;
+            }
         }
-        wake_player_thread();
+        if (call.invocation) answer(call, kQuitting);
+        else wake_player_thread();
+    }
+
+    // The player has quit: what is queued is answered with an error now, later calls at once,
+    // and a read of the position waits for nobody.
+    void end_calls() {
+        std::deque<Call> left;
+        {
+            std::lock_guard lock(mutex);
+            ending = true;
+            left.swap(requests);
+            answered.notify_all();
+        }
+        for (const Call& call : left) answer(call, kQuitting);
     }
 
     void trace_later(std::string text) {
@@ -259,16 +315,19 @@ struct MediaKeys::Service final : LoopHook {
 
     // ----- the service thread -------------------------------------------------------------------
 
-    std::int64_t ask_position() {
+    // The position, or false once the player has quit.
+    bool ask_position(std::int64_t& at) {
         std::unique_lock lock(mutex);
+        if (ending) return false;
         const std::uint64_t serial = position_serial;
         position_wanted = true;
         lock.unlock();
         wake_player_thread();
         lock.lock();
         // A player busy in a modal box answers with the last position it gave.
-        answered.wait_for(lock, kPositionWait, [&] { return position_serial != serial; });
-        return position_us;
+        answered.wait_for(lock, kPositionWait, [&] { return position_serial != serial || ending; });
+        at = position_us;
+        return !ending;
     }
 
     MediaState snapshot() {
@@ -344,8 +403,7 @@ struct MediaKeys::Service final : LoopHook {
         } else {
             return g_dbus_method_invocation_return_error(call, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "%s", method);
         }
-        s->post(std::move(r));
-        g_dbus_method_invocation_return_value(call, nullptr);
+        s->post(Call{std::move(r), call});
     }
 
     static GVariant* get_cb(GDBusConnection*, const gchar*, const gchar*, const gchar* interface, const gchar* property,
@@ -360,7 +418,12 @@ struct MediaKeys::Service final : LoopHook {
             if (p == "SupportedUriSchemes") return g_variant_new_strv(kUriSchemes, -1);
             if (p == "SupportedMimeTypes") return g_variant_new_strv(kMimeTypes, -1);
         } else {
-            if (p == "Position") return g_variant_new_int64(s->ask_position());
+            if (p == "Position") {
+                std::int64_t at = 0;
+                if (s->ask_position(at)) return g_variant_new_int64(at);
+                g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "%s", kQuitting);
+                return nullptr;
+            }
             const MediaState st = s->snapshot();
             if (p == "PlaybackStatus") return g_variant_new_string(status_text(st.status));
             if (p == "Rate" || p == "MinimumRate" || p == "MaximumRate") return g_variant_new_double(1.0);
@@ -384,7 +447,23 @@ struct MediaKeys::Service final : LoopHook {
             MediaRequest r;
             r.command = MediaCommand::set_volume;
             r.volume = g_variant_get_double(value);
-            s->post(std::move(r));
+            // NaN passes every comparison, and its cast to a volume is undefined.
+            if (!std::isfinite(r.volume)) {
+                g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "Volume must be a number from 0 to 1");
+                return FALSE;
+            }
+            if (s->box_up) {
+                g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "%s", kBoxUp);
+                return FALSE;
+            }
+            {
+                std::lock_guard lock(s->mutex);
+                if (s->ending) {
+                    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "%s", kQuitting);
+                    return FALSE;
+                }
+            }
+            s->post(Call{std::move(r), nullptr});
             return TRUE;
         }
         if (g_strcmp0(property, "Rate") == 0) return TRUE;  // one rate only: a request for another is ignored
@@ -478,6 +557,7 @@ MediaKeys::MediaKeys(MediaPlayer& player) {
 MediaKeys::~MediaKeys() {
     if (!service_) return;
     remove_loop_hook(service_.get());
+    service_->end_calls();
     service_->on_service_thread(&Service::quit_cb);
     service_->thread.join();
     g_dbus_connection_close_sync(service_->bus.get(), nullptr, nullptr);

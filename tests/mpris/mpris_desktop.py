@@ -1,7 +1,10 @@
 """Media keys: a playing Vornet on a private session bus answers playerctl. A file: listed,
 Playing, its title and length, Pause pauses the device and the change is signalled, Play resumes,
 a position seeks and plays on, the volume, Stop, Quit ends the program. A disc with its menus:
-Next follows the disc's next link. Without a session bus: one trace line, and the player runs."""
+Next follows the disc's next link. Through a GDBus client (python3-gi): a Quit made before the
+panel is up ends the program once it is; a call under a box is answered with an error that says
+so; a Volume that is no number is refused; a Quit followed by a burst of calls ends the program at
+once, every call answered. Without a session bus: one trace line, and the player runs."""
 import os
 import re
 import shutil
@@ -22,7 +25,12 @@ for tool in ("dbus-run-session", "playerctl", "dbus-send", "ffmpeg"):
 if os.environ.get("VORNET_MPRIS_TEST_BUS") != "1":
     env = dict(os.environ, VORNET_MPRIS_TEST_BUS="1")
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    r = subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv], env=env)
+    # The GDBus client needs the system's GObject bindings: a Python of its own may lack them.
+    python = sys.executable
+    if subprocess.run([python, "-c", "import gi"], capture_output=True).returncode != 0 and \
+            subprocess.run(["/usr/bin/python3", "-c", "import gi"], capture_output=True).returncode == 0:
+        python = "/usr/bin/python3"
+    r = subprocess.run(["dbus-run-session", "--", python, *sys.argv], env=env)
     sys.exit(r.returncode)
 
 program = sys.argv[1]
@@ -170,6 +178,99 @@ if links:
 else:
     check("the first list has a next link", False, first[-400:])
 s.end()
+
+# --- a GDBus client ---------------------------------------------------------------------------
+try:
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib
+except (ImportError, ValueError):
+    Gio = None
+    check("python3-gi is there (scripts/install-deps.sh installs it)", False)
+if Gio:
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    PATH, PLAYER, ROOT, PROPS = ("/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", "org.mpris.MediaPlayer2",
+                                 "org.freedesktop.DBus.Properties")
+
+    def call(interface, method, args=None):
+        """None on success, else the error's text."""
+        try:
+            bus.call_sync(NAME, PATH, interface, method, args, None, Gio.DBusCallFlags.NONE, 10000, None)
+            return None
+        except GLib.Error as e:
+            return e.message
+
+    def on_bus():
+        r = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                          GLib.Variant("(s)", (NAME,)), None, Gio.DBusCallFlags.NONE, 1000, None)
+        return r.unpack()[0]
+
+    # A Quit while the start-up picture shows waits for the panel, then ends the program.
+    s = Session([clip])
+    check("the name is on the bus", wait_for(on_bus, 15))
+    early = call(ROOT, "Quit")
+    check("a Quit before the panel is answered as done", early is None, str(early))
+    try:
+        code = s.p.proc.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        code = None
+    check("the Quit made before the panel ends the program with 0", code == 0, str(code))
+    check("the panel was up before the Quit ran", "Control Pannel Initial Position" in s.trace(), s.trace()[-300:])
+    s.end()
+
+    s = Session([clip])
+    check("the file plays for the client", s.traced("MCI> play mcidrv notify", 15))
+    panel = s.p.window("VCD Vornet")
+    # A Volume that is no number is refused; the volume stays.
+    before = ctl("volume")
+    refused = call(PROPS, "Set", GLib.Variant("(ssv)", (PLAYER, "Volume", GLib.Variant("d", float("nan")))))
+    check("Volume NaN is refused", refused is not None and "Volume" in refused, str(refused))
+    time.sleep(0.6)
+    check("and the volume stays", ctl("volume") == before, f"{before} -> {ctl('volume')}")
+    # Under a box (About) a call is answered with an error that says why.
+    xdotool("windowfocus", "--sync", panel, check=False)
+    xdotool("key", "--window", panel, "ctrl+a", check=False)
+    boxed = wait_for(lambda: (e := call(PLAYER, "Pause")) is not None and e, 5)
+    check("a call under a box gets an error that says so", bool(boxed) and "box" in str(boxed), str(boxed))
+    boxed = call(PROPS, "Set", GLib.Variant("(ssv)", (PLAYER, "Volume", GLib.Variant("d", 0.2))))
+    check("a Volume under a box gets the same error", boxed is not None and "box" in boxed, str(boxed))
+    xdotool("key", "Return", check=False)
+    check("after the box a call is done again", wait_for(lambda: call(PLAYER, "Play") is None, 5))
+    # A Quit and a burst of 500 calls behind it, a fifth of them Position reads: all answered, and
+    # the program ends at once instead of waiting for each read.
+    answers = []
+    loop = GLib.MainLoop()
+
+    def done(source, result, _):
+        try:
+            source.call_finish(result)
+            answers.append(None)
+        except GLib.Error as e:
+            answers.append(e.message)
+        if len(answers) == 501:
+            loop.quit()
+
+    quit_at = time.time()
+    bus.call(NAME, PATH, ROOT, "Quit", None, None, Gio.DBusCallFlags.NONE, 30000, None, done, None)
+    for i in range(500):
+        if i % 5 == 0:
+            bus.call(NAME, PATH, PROPS, "Get", GLib.Variant("(ss)", (PLAYER, "Position")), None,
+                     Gio.DBusCallFlags.NONE, 30000, None, done, None)
+        else:
+            bus.call(NAME, PATH, PLAYER, "PlayPause", None, None, Gio.DBusCallFlags.NONE, 30000, None, done, None)
+    GLib.timeout_add(25000, loop.quit)
+    loop.run()
+    try:
+        code = s.p.proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        code = None
+    took = time.time() - quit_at
+    check("every call of the burst is answered", len(answers) == 501, str(len(answers)))
+    check("the Quit of the burst ends the program with 0", code == 0, str(code))
+    check("the program ends at once after the burst", took < 8, f"{took:.1f} s")
+    check("what came after the Quit is refused", any(a and "quitting" in a for a in answers),
+          str(sorted(set(map(str, answers)))[:3]))
+    s.end()
 
 # --- no session bus ----------------------------------------------------------------------------
 env = dict(os.environ, XDG_RUNTIME_DIR=work)
