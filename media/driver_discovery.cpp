@@ -141,13 +141,35 @@ int16_t VirtualInstallMCIDriver(HWND hWnd) {
     return 0;
 }
 
+namespace {
+
+const char* DriverType(int16_t kind) {
+    return kind == 13 ? (Direct_Driver == 1 ? "DUZIRadade" : "mpegvideo") : (Direct_Driver == 1 ? "DODEdevav" : "cdivideo");
+}
+
+bool HasKeyOf(std::vector<char> list, const char* type) {
+    char* rest = nullptr;
+    for (char* key = strtok_r(list.data(), "/\\", &rest); key; key = strtok_r(nullptr, "/\\", &rest))
+        if (BeginsWith(key, type)) return true;
+    return false;
+}
+
+}  // namespace
+
 int16_t OpenMCIDriver(HWND hWnd, int16_t kind) {
     const HCURSOR old_cursor = SetCursor(LoadCursor(0, IDC_WAIT));
-    const char* type = kind == 13 ? (Direct_Driver == 1 ? "DUZIRadade" : "mpegvideo")
-                                  : (Direct_Driver == 1 ? "DODEdevav" : "cdivideo");
+    const char* type = DriverType(kind);
     if (File_Loaded == 1 || Disc_Opened == 1) CloseDriver(hWnd);
 
     std::vector<char> list = ReadMCIKeyList('/');
+    if (Direct_Driver == 1 && !HasKeyOf(list, type)) {
+        // Another copy of the player deleted our keys when it ended (or before it began):
+        // install them again, as at the start.
+        OutputDebugString("  the driver keys are gone from system.ini ->install them again\n");
+        VirtualInstallMCIDriver(hWnd);
+        type = DriverType(kind);
+        list = ReadMCIKeyList('/');
+    }
     bool accepted = false;
     char* rest = nullptr;
     for (char* key = strtok_r(list.data(), "/\\", &rest); key; key = strtok_r(nullptr, "/\\", &rest)) {

@@ -187,6 +187,40 @@ TEST_F(SettingsTest, ProgramsWritingOneProfileLoseNothing) {
     EXPECT_EQ(files, std::vector<std::string>{"shared.ini"});
 }
 
+TEST_F(SettingsTest, ACopyWhoseDriverKeysAnotherCopyDeletedFindsItsDriverAgain) {
+    InstallProgram(windir + "/program");
+    StartAndOpenTheDriver();
+    mciSendString("close mcidrv ", nullptr, 0, 0);
+    // Another copy on the same settings folder ends: its exit deletes the keys both rely on.
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        WritePrivateProfileString("MCI", "DODEdevav", nullptr, "system.ini");
+        WritePrivateProfileString("MCI", "DUZIRadade", nullptr, "system.ini");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    char value[512];
+    GetPrivateProfileString("MCI", "DUZIRadade", "", value, sizeof value, "system.ini");
+    ASSERT_STREQ(value, "");
+    plat::trace_clear();
+    // Both kinds of open install the keys again and find the driver, with no box.
+    for (const int16_t kind : {int16_t{13}, int16_t{0}}) {
+        SCOPED_TRACE(kind);
+        if (kind == 0) {
+            mciSendString("close mcidrv ", nullptr, 0, 0);
+            WritePrivateProfileString("MCI", "DODEdevav", nullptr, "system.ini");
+        }
+        EXPECT_EQ(OpenMCIDriver(panel, kind), 1) << plat::trace_text();
+        EXPECT_EQ(plat::headless::boxes().size(), 0u);
+        EXPECT_NE(plat::trace_text().find("  the driver keys are gone from system.ini ->install them again\n"),
+                  std::string::npos);
+    }
+    GetPrivateProfileString("MCI", "DUZIRadade", "", value, sizeof value, "system.ini");
+    EXPECT_STRNE(value, "");
+}
+
 TEST_F(SettingsTest, ThePlayersDriverKeysAreFoundWhateverElseTheSectionHolds) {
     InstallProgram(windir + "/program");
     struct Case {
