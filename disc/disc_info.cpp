@@ -213,19 +213,37 @@ std::string SvcdRejectReason(char letter, const DiscIdentity& id) {
     return "the first list of \\SVCD\\PSD.SVD does not decode";
 }
 
-// The entry table of a disc whose catalogue was not taken: as the catalogue decodes it.
-std::string EntriesJson(char letter, bool svcd) {
+// The entry table of a disc whose catalogue was not taken: as the catalogue decodes it, up to
+// the first entry that is not one (a count past the file or past 1024 would list its padding).
+// What is not valid is said in `damage`.
+std::string EntriesJson(char letter, bool svcd, std::string& damage) {
     uint8_t buffer[12 + 4 * MAX_ENTRIES];
+    const char* file = svcd ? "ENTRIES.SVD" : "ENTRIES.VCD";
     const LONG got = ReadHead(letter, svcd ? "\\SVCD\\ENTRIES.SVD" : "\\VCD\\ENTRIES.VCD", buffer, sizeof buffer);
     std::string out;
     if (got < 12) return out;
-    const unsigned count = std::min<unsigned>((buffer[10] << 8) | buffer[11], MAX_ENTRIES);
+    const unsigned claimed = (buffer[10] << 8) | buffer[11];
+    const unsigned count = std::min<unsigned>(claimed, MAX_ENTRIES);
+    auto bcd_ok = [](uint8_t b) { return (b >> 4) < 10 && (b & 0x0F) < 10; };
     auto bcd = [](uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); };
-    for (unsigned i = 0; i < count && 12 + 4 * static_cast<LONG>(i) + 4 <= got; ++i) {
-        const uint8_t* e = buffer + 12 + 4 * i;
+    unsigned listed = 0;
+    for (; listed < count && 12 + 4 * static_cast<LONG>(listed) + 4 <= got; ++listed) {
+        const uint8_t* e = buffer + 12 + 4 * listed;
         const long lsn = (static_cast<long>(bcd(e[1])) * 60 + bcd(e[2])) * 75 + bcd(e[3]) - 150;
-        if (i) out += ", ";
+        // A track of the disc's MPEG tracks (the first is 2) at a sector on the disc.
+        if (!bcd_ok(e[0]) || !bcd_ok(e[1]) || !bcd_ok(e[2]) || !bcd_ok(e[3]) || bcd(e[0]) < 2 || lsn < 0) {
+            damage = std::string(file) + " entry " + Num(listed + 1) + " is no entry (track " + Num(bcd(e[0])) +
+                     ", start sector " + Num(lsn) + ")";
+            break;
+        }
+        if (listed) out += ", ";
         out += "{\"track\": " + Num(bcd(e[0])) + ", \"start_sector\": " + Num(lsn) + "}";
+    }
+    if (claimed > MAX_ENTRIES || listed < claimed) {
+        std::string why = std::string(file) + " claims " + Num(claimed) + " entries";
+        if (claimed > MAX_ENTRIES) why += ", at most 1024";
+        why += "; " + Num(listed) + " are valid";
+        damage = damage.empty() ? why : why + "; " + damage;
     }
     return out;
 }
@@ -315,6 +333,7 @@ int RunDiscInfo(const char* source) {
     std::string no_pbc_reason;
     if (!pbc) no_pbc_reason = id.svcd ? SvcdRejectReason(letter, id) : RejectReason(drive);
     const uint8_t* info = id.info;
+    std::string entries_damage;
 
     std::string out = "{\"drive\": \"" + std::string(1, letter) + "\", \"kind\": \"" + id.kind +
                       "\", \"playback_control\": " + (pbc ? "true" : "false");
@@ -335,9 +354,11 @@ int RunDiscInfo(const char* source) {
             out += "{\"track\": " + Num(Entry_Table[i].track) + ", \"start_sector\": " + Num(Entry_Table[i].start_sector) + "}";
         }
     } else {
-        out += EntriesJson(letter, id.svcd);
+        out += EntriesJson(letter, id.svcd, entries_damage);
     }
-    out += "],\n \"lists\": [";
+    out += "]";
+    if (!entries_damage.empty()) out += ", \"entries_damage\": " + Quote(entries_damage.c_str());
+    out += ",\n \"lists\": [";
 
     Walk walk;
     std::deque<uint16_t> queue;
@@ -364,6 +385,12 @@ int RunDiscInfo(const char* source) {
     out += "]}\n";
     std::fputs(out.c_str(), stdout);
     ExitDiscAccess();
+    // A damaged catalogue: what was valid is printed, what is not is said, and the exit is
+    // that of a disc the player does not take (as --pbc-map's for the same disc).
+    if (!entries_damage.empty()) {
+        std::fprintf(stderr, "vornet: %s: %s\n", shown.c_str(), entries_damage.c_str());
+        return 2;
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/cdrom/image_layout.h"
 #include "platform/cdrom/sources.h"
@@ -45,8 +46,12 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
     if (path.empty()) return fail("empty name");
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        if (errno == EACCES) return fail("permission denied");
-        return fail("no such file or device");
+        // The system's own reason (a loop of links, a name too long, ...) unless it is one of ours.
+        const int reason = errno;
+        if (reason == ENOENT) return fail("no such file or device");
+        if (reason == EACCES) return fail("permission denied");
+        if (reason == ENOTDIR) return fail("a part of the path is not a folder");
+        return fail(std::strerror(reason));
     }
     std::unique_ptr<DriveSource> source;
     std::string why;

@@ -145,6 +145,7 @@ bool write_map(const Graph& graph, const std::string& path, std::string& error) 
     if (format == "svg" || format == "dot") {
         std::string text;
         ok = draw(&graph, &images, format.c_str(), nullptr, &text, &error);
+        std::vector<std::string> written;  // thumbnails beside a .dot file, removed if the map is not
         if (ok) {
             const fs::path out(path);
             for (const auto& [name, file] : images) {
@@ -162,11 +163,15 @@ bool write_map(const Graph& graph, const std::string& path, std::string& error) 
                         ok = false;
                         break;
                     }
+                    written.push_back(beside_path);
                     replace_all(text, "\"" + file + "\"", "\"" + beside + "\"");
                 }
             }
             if (ok) ok = write_file(path, text, error);
         }
+        // A map that could not be written (a full disk) leaves none of its thumbnails behind.
+        if (!ok)
+            for (const std::string& file : written) std::remove(file.c_str());
     } else {
         const std::string part = path + ".part";
         std::string unused;

@@ -302,4 +302,23 @@ TEST_F(Images, ADirectoryOrADeviceNodeNamedAsTheImage) {
     EXPECT_NE(e.error.find("empty name"), std::string::npos) << e.error;
 }
 
+TEST_F(Images, ANameThatCannotBeLookedUpSaysWhy) {
+    namespace fs = std::filesystem;
+    fs::create_symlink("loop-b.cue", dir_ / "loop-a.cue");
+    fs::create_symlink("loop-a.cue", dir_ / "loop-b.cue");
+    Write({{"plain.cue", "FILE \"a.bin\" BINARY\n"}});
+    struct Case {
+        std::string path, reason;
+    };
+    for (const Case& c : {Case{Path("loop-a.cue"), std::strerror(ELOOP)},
+                          Case{Path("plain.cue") + "/x.cue", "a part of the path is not a folder"},
+                          Case{Path((std::string(300, 'n') + ".cue").c_str()), std::strerror(ENAMETOOLONG)},
+                          Case{Path("nothing-here.cue"), "no such file or device"}}) {
+        SCOPED_TRACE(c.path);
+        const plat::MountResult r = plat::mount_source(c.path);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error.substr(r.error.size() - c.reason.size()), c.reason) << r.error;
+    }
+}
+
 }  // namespace

@@ -181,6 +181,34 @@ def main():
         check('IMG SRC="demo-map-L0000.png"' in dot and os.path.exists(os.path.join(tmp, 'demo-map-L0000.png')),
               '.dot: the thumbnail is not beside the file')
 
+        # An entry table that claims 65535 entries: --disc-info lists the valid ones (the demo's),
+        # says what is not valid, and both commands exit as for a disc the player does not take.
+        bad = os.path.join(own, 'bad_entries.cue')
+        r = subprocess.run([vornet, '--disc-info', bad], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        check(r.returncode == 2 and r.stderr.count('\n') == 1 and 'claims 65535 entries' in r.stderr,
+              'bad_entries: --disc-info exits %d: %r' % (r.returncode, r.stderr))
+        demo_info = json.loads(subprocess.run([vornet, '--disc-info', demo], stdout=subprocess.PIPE, text=True,
+                                              check=True).stdout)
+        try:
+            info = json.loads(r.stdout)
+        except ValueError:
+            info = {}
+        check(info.get('entries') == demo_info['entries'] and len(demo_info['entries']) == 5,
+              'bad_entries: entries %s, want the demo\'s %s' % (info.get('entries'), demo_info['entries']))
+        check('claims 65535 entries, at most 1024; 5 are valid' in info.get('entries_damage', ''),
+              'bad_entries: damage %r' % info.get('entries_damage'))
+        r = run_map(vornet, bad, os.path.join(tmp, 'bad.svg'))
+        check(r.returncode == 2 and 'ENTRIES.VCD' in r.stderr and not os.path.exists(os.path.join(tmp, 'bad.svg')),
+              'bad_entries: --pbc-map exits %d: %r' % (r.returncode, r.stderr))
+
+        # A .dot file that cannot be written after its thumbnails were (a full disk; here its
+        # temporary file is a folder): exit 1, and no thumbnail is left behind.
+        blocked = os.path.join(tmp, 'blocked')
+        os.makedirs(os.path.join(blocked, 'x.dot.part'))
+        r = run_map(vornet, demo, os.path.join(blocked, 'x.dot'))
+        check(r.returncode == 1 and not [f for f in os.listdir(blocked) if f.endswith('.png')],
+              '.dot that cannot be written: exit %d, left %s' % (r.returncode, sorted(os.listdir(blocked))))
+
         # Exit codes as --disc-info's, and nothing written on failure.
         for cue, out, code in ((os.path.join(fixtures, 'vcd11.cue'), 'x.svg', 2),
                                (os.path.join(fixtures, 'svcd.cue'), 'x.svg', 2),
