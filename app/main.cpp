@@ -57,6 +57,7 @@ void FindProgramFiles() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plat::resolve_start_folders();
     LaunchRequest request;
     std::string error;
     if (!ParseLaunchArguments(argc, argv, request, error)) {

@@ -61,6 +61,17 @@ std::string windows_directory() {
     return std::string(home && *home ? home : ".") + "/.config/vornet";
 }
 
+void resolve_start_folders() {
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return;
+    for (const char* name : {"VORNET_WINDIR", "XDG_PICTURES_DIR"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value || value[0] == '/') continue;
+        const std::string full = std::string(cwd) + "/" + value;
+        ::setenv(name, full.c_str(), 1);
+    }
+}
+
 void reset_kernel() {
     // Global memory blocks stay: the player state may still hold their handles between tests.
     current_cursor() = win::IDC_ARROW & 0xFFFF;

@@ -16,6 +16,7 @@
 #include "app/state.h"
 #include "media/media.h"
 #include "platform/backends/headless/headless.h"
+#include "platform/devices/mpeg/snapshot.h"
 #include "platform/trace.h"
 #include "platform/win.h"
 #include "tests/support/platform_test.h"
@@ -151,6 +152,26 @@ TEST_F(SettingsTest, AProfileThatIsALinkIsWrittenWhereItLeads) {
                                                             "; its settings are kept for this run only\n");
     EXPECT_TRUE(fs::is_symlink(windir + "/loop-a.ini"));
     fs::remove_all(dotfiles);
+}
+
+TEST_F(SettingsTest, RelativeFoldersAreTheStartFoldersOnes) {
+    const std::string saved = std::getenv("VORNET_WINDIR") ? std::getenv("VORNET_WINDIR") : "";
+    ASSERT_EQ(::chdir(windir.c_str()), 0);
+    setenv("VORNET_WINDIR", "settings/vornet", 1);
+    setenv("XDG_PICTURES_DIR", "captures", 1);
+    plat::resolve_start_folders();
+    // The player moves to its program directory; the folders stay where the user meant them.
+    ASSERT_EQ(::chdir("/"), 0);
+    EXPECT_EQ(plat::windows_directory(), windir + "/settings/vornet");
+    EXPECT_EQ(plat::mpeg::pictures_directory(), windir + "/captures");
+    EXPECT_TRUE(WritePrivateProfileString("MCI", "key", "value", "system.ini"));
+    EXPECT_TRUE(std::filesystem::exists(windir + "/settings/vornet/system.ini"));
+    // Full paths stay as they are.
+    setenv("XDG_PICTURES_DIR", "/srv/pictures", 1);
+    plat::resolve_start_folders();
+    EXPECT_EQ(plat::mpeg::pictures_directory(), "/srv/pictures");
+    unsetenv("XDG_PICTURES_DIR");
+    setenv("VORNET_WINDIR", saved.c_str(), 1);
 }
 
 TEST_F(SettingsTest, ProgramsWritingOneProfileLoseNothing) {
