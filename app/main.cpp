@@ -34,8 +34,14 @@ void ReportUnplayableFile(const LaunchRequest& request) {
     if (strcasecmp(name.c_str(), "VIDEOCD") == 0 || strcasecmp(name.c_str(), "VIDEOCD1") == 0) return;
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return;  // a disc path
     const std::string reason = plat::unreadable_file_reason(name);
-    if (!reason.empty())
-        std::fprintf(stderr, "vornet: cannot play %s: %s\n", plat::printable(name).c_str(), reason.c_str());
+    if (reason.empty()) return;
+    // A relative name is looked for in the program directory too, and plays from there.
+    const std::string module = plat::module_path();
+    const std::size_t slash = module.find_last_of('/');
+    if (name[0] != '/' && slash != std::string::npos &&
+        plat::unreadable_file_reason(module.substr(0, slash + 1) + name).empty())
+        return;
+    std::fprintf(stderr, "vornet: cannot play %s: %s\n", plat::printable(name).c_str(), reason.c_str());
 }
 
 // An installed program finds its driver files and hinttext.txt in its data directory: first the

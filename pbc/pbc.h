@@ -58,6 +58,12 @@ void TimerProcNumber(win::HWND hWnd, win::UINT msg, win::UINT id, win::DWORD tim
 // taken by TimerProcNumber 1.5 s after the last one, at once when the number is complete.
 void AddNumberKey(win::HWND hWnd, char digit);
 int16_t ProcessVideoWindowMouseInput(win::HWND hWnd, int16_t x, int16_t y);
+// A point of the video window's client area on the source picture, as a click is read (the
+// black bars of a fitted picture lie outside it). False without a picture to map onto.
+bool PointOnSource(int16_t x, int16_t y, int16_t* rx, int16_t* ry);
+// Whether an area of the list (in 255ths of the picture; all zeros is none) holds a point of
+// the source.
+bool SourcePointInArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t rx, int16_t ry);
 
 // Stops the play item that plays or is paused: a CD audio track is stopped and closed, an MPEG
 // item stopped.

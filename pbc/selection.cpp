@@ -41,6 +41,25 @@ bool AreaHit(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t rx, int16_t
 
 }  // namespace
 
+bool PointOnSource(int16_t x, int16_t y, int16_t* rx, int16_t* ry) {
+    RECT client;
+    GetClientRect(hWND_video, &client);
+    const int16_t w = static_cast<int16_t>(client.right - client.left);
+    const int16_t h = static_cast<int16_t>(client.bottom - client.top);
+    // Without a picture area or a source size there is nothing to map the point onto.
+    if (w <= 0 || h <= 0 || Source_Width <= 0 || Source_Height <= 0) return false;
+    // The picture keeps its shape in the window, with black bars around it when the window
+    // has another one: the point is read on the picture itself.
+    const plat::PictureRect pic = plat::fit_picture(Source_Width, Source_Height, w, h);
+    *rx = static_cast<int16_t>(static_cast<double>(x - pic.x) / pic.width * Source_Width);
+    *ry = static_cast<int16_t>(static_cast<double>(y - pic.y) / pic.height * Source_Height);
+    return true;
+}
+
+bool SourcePointInArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t rx, int16_t ry) {
+    return AreaHit(x1, y1, x2, y2, rx, ry);
+}
+
 void TimerProcNumber(HWND hWnd, UINT, UINT, DWORD) {
     OutputDebugString("\n>>>> timer in\n");
     KillTimer(hWnd, TIMER_NUMBER);
@@ -85,13 +104,8 @@ int16_t ProcessVideoWindowMouseInput(HWND, int16_t x, int16_t y) {
     const int16_t h = static_cast<int16_t>(client.bottom - client.top);
 
     int16_t f = -1;
-    // Without a picture area or a source size there is nothing to map the click onto.
-    if (w > 0 && h > 0 && Source_Width > 0 && Source_Height > 0) {
-        // The picture keeps its shape in the window, with black bars around it when the window
-        // has another one: the point is read on the picture itself.
-        const plat::PictureRect pic = plat::fit_picture(Source_Width, Source_Height, w, h);
-        const auto rx = static_cast<int16_t>(static_cast<double>(x - pic.x) / pic.width * Source_Width);
-        const auto ry = static_cast<int16_t>(static_cast<double>(y - pic.y) / pic.height * Source_Height);
+    int16_t rx = 0, ry = 0;
+    if (PointOnSource(x, y, &rx, &ry)) {
         TRACE("\nmouse input(%d,%d)\nwindow size(%d,%d)\nsource size(%d,%d)\nrelative position(%d,%d)\n", x, y, w, h,
               Source_Width, Source_Height, rx, ry);
         OutputDebugString("Show Rectangle OK!\n");

@@ -40,21 +40,13 @@ void ProvideSelectionAreas(HWND hWnd, std::vector<plat::OverlayBox>& boxes) {
 // onto the source as a click is.
 bool PointInArea(int16_t x, int16_t y) {
     if (!MenuIsCurrent() || (PSD.item_num && !Item_Table)) return false;
-    RECT client;
-    GetClientRect(hWND_video, &client);
-    const int w = client.right - client.left, h = client.bottom - client.top;
-    if (w <= 0 || h <= 0) return false;
-    const int rx = static_cast<int16_t>(static_cast<double>(x) / w * Source_Width);
-    const int ry = static_cast<int16_t>(static_cast<double>(y) / h * Source_Height);
-    auto hits = [&](int x1, int y1, int x2, int y2) {
-        return x1 * Source_Width / 255 <= rx && rx <= x2 * Source_Width / 255 && y1 * Source_Height / 255 <= ry &&
-               ry <= y2 * Source_Height / 255;
-    };
+    int16_t rx = 0, ry = 0;
+    if (!PointOnSource(x, y, &rx, &ry)) return false;
     for (const AreaRecord& a : Special_Areas)
-        if (HasArea(a.x1, a.y1, a.x2, a.y2) && hits(a.x1, a.y1, a.x2, a.y2)) return true;
+        if (SourcePointInArea(a.x1, a.y1, a.x2, a.y2, rx, ry)) return true;
     for (uint16_t i = 0; i < PSD.item_num; ++i) {
         const Item_Entry& e = Item_Table[i];
-        if (HasArea(e.x1, e.y1, e.x2, e.y2) && hits(e.x1, e.y1, e.x2, e.y2)) return true;
+        if (SourcePointInArea(e.x1, e.y1, e.x2, e.y2, rx, ry)) return true;
     }
     return false;
 }

@@ -18,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/mci_device.h"
 #include "platform/overlay.h"
+#include "platform/picture_fit.h"
 #include "tests/support/platform_test.h"
 
 using namespace win;
@@ -219,6 +220,34 @@ TEST_F(SelectionAreasTest, TheOutlinesFollowTheWalkAndTheHandShowsOverAnArea) {
         plat::headless::mouse(m.where, plat::MouseKind::move, x, y);
         plat::run_pending();
         EXPECT_EQ(plat::headless::cursor(), m.cursor) << m.x255 << "," << m.y255;
+    }
+
+    // A window wider than the picture: the hand follows the picture between its black bars, as
+    // a click does; over the bar beside selection 1 it is the arrow.
+    RECT frame;
+    GetWindowRect(hWND_video, &frame);
+    MoveWindow(hWND_video, frame.left, frame.top, (frame.right - frame.left) + client.right, frame.bottom - frame.top,
+               TRUE);
+    plat::run_pending();
+    GetClientRect(hWND_video, &client);
+    const plat::PictureRect pic = plat::fit_picture(Source_Width, Source_Height, client.right, client.bottom);
+    ASSERT_GT(pic.x, 66 * pic.width / 255) << "no bar wide enough beside the picture";
+    struct Point {
+        int x, y;
+        plat::CursorKind cursor;
+    };
+    for (const Point& p : {Point{66 * pic.width / 255, 55 * pic.height / 255, plat::CursorKind::arrow},
+                           Point{pic.x + 66 * pic.width / 255, 55 * pic.height / 255, plat::CursorKind::hand},
+                           Point{pic.x + 127 * pic.width / 255, 55 * pic.height / 255, plat::CursorKind::arrow}}) {
+        plat::headless::mouse(hWND_video, plat::MouseKind::move, p.x, p.y);
+        plat::run_pending();
+        EXPECT_EQ(plat::headless::cursor(), p.cursor) << p.x << "," << p.y;
+        int16_t rx = 0, ry = 0;
+        ASSERT_TRUE(PointOnSource(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), &rx, &ry));
+        bool clicked = false;
+        for (uint16_t i = 0; i < PSD.item_num; ++i)
+            clicked = clicked || SourcePointInArea(Item_Table[i].x1, Item_Table[i].y1, Item_Table[i].x2, Item_Table[i].y2, rx, ry);
+        EXPECT_EQ(clicked, p.cursor == plat::CursorKind::hand) << "the click and the hand disagree at " << p.x;
     }
 }
 

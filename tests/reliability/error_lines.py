@@ -25,11 +25,15 @@ cases = [
     ([os.path.join(work, "a\nb\x07.mpg")],
      [f"vornet: cannot play {work}/a\\nb\\x07.mpg: no such file", no_display]),
     (["VIDEOCD"], [no_display]),
+    # Bare names, from a folder that does not hold them: one the program directory holds is played
+    # from there, so nothing is said; one nowhere is.
+    (["TAVEN.DRV"], [no_display]),
+    (["nothing-here.mpg"], ["vornet: cannot play nothing-here.mpg: no such file", no_display]),
 ]
 failures = 0
 for args, expected in cases:
     try:
-        r = subprocess.run([program, *args], env=env, capture_output=True, timeout=20)
+        r = subprocess.run([program, *args], env=env, capture_output=True, timeout=20, cwd=work)
     except subprocess.TimeoutExpired:
         print(f"FAIL {args!r}: the program hung")
         failures += 1
