@@ -36,6 +36,8 @@ void MultiDefault(HWND hWnd) {
 
 }  // namespace
 
+// Every command stops a CD audio item on its own device: a plain "stop mcidrv " would leave the
+// track sounding under the list that is entered next.
 void StopPlayItem(HWND hWnd) {
     if (Is_Playing != 1 && Is_Paused != 1) return;
     if (CDDA_Opened == 1) {
@@ -83,7 +85,8 @@ int16_t CommandNextPBC(HWND hWnd) {
     if (PSD.type == PSD_PLAY_LIST) {
         KillWaitTimer(hWnd);
         StopPlayItem(hWnd);
-        // During the wait before an item, that item is the next one.
+        // During the wait before an item, that item is the next one: the end of the last item
+        // has already counted it, and counting again would pass over it unplayed.
         if (PL_Item_Waiting == 0) ++PL_item_index;
         if (PL_item_index < PL_item_count)
             GetFileInfo(hWnd);
