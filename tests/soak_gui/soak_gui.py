@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """GUI soak: the real program (the sanitizer build) under a private X server, driven with
 xdotool by a fixed-seed random hand: keys of the README's table, clicks and drags on the panel and
-the picture, boxes answered, over the demo disc, a broken disc, a file and a FIFO named as the
-file. After every burst the program must still answer (it opens its About box on Ctrl+A); at the
-end Ctrl+X must end it with 0, and its standard error must hold no sanitizer report.
+the picture, boxes answered, over the demo disc, a broken disc, a file, a FIFO named as the file,
+a karaoke-sized menu and a chain of 1500 lists (the large discs the map's tests build beside the
+fixtures). The settings files are symbolic links into a dotfiles folder. After every burst the
+program must still answer (it opens its About box on Ctrl+A); at the end Ctrl+X must end it with
+0, the settings files must still be links, and its standard error must hold no sanitizer report.
 
     soak_gui.py VORNET FIXTURES_DIR [--seed N] [--seconds S] [--only NAME]
 
@@ -48,6 +50,10 @@ class Session:
         self.rng = random.Random(seed)
         self.work = tempfile.mkdtemp(prefix="vornet-soak-")
         self.stderr_path = os.path.join(self.work, "stderr.txt")
+        # The settings files linked into a dotfiles folder, as many users keep them.
+        os.makedirs(os.path.join(self.work, "dotfiles"))
+        for name in ("system.ini", "quillon.ini"):
+            os.symlink(os.path.join("dotfiles", name), os.path.join(self.work, name))
         env = dict(os.environ, VORNET_WINDIR=self.work, VORNET_TRACE=os.path.join(self.work, "trace.txt"),
                    HOME=self.work, XDG_PICTURES_DIR=os.path.join(self.work, "pictures"),
                    SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0:halt_on_error=1",
@@ -201,6 +207,11 @@ def soak(program, medium, seed, seconds):
         code = s.quit()
         if code != 0:
             return f"Ctrl+X ended it with {code}"
+        for name in ("system.ini", "quillon.ini"):
+            if not os.path.islink(os.path.join(s.work, name)):
+                return f"{name} is no longer a link"
+        if not os.path.exists(os.path.join(s.work, "dotfiles", "quillon.ini")):
+            return "the panel's position was not written where quillon.ini leads"
         found, text = s.reports()
         if found:
             return "sanitizer report (above)"
@@ -228,10 +239,12 @@ def main():
     ap.add_argument("--seconds", type=float, default=36)
     ap.add_argument("--only")
     a = ap.parse_args()
-    media = [("demo", "demo.cue"), ("broken", "psd_broken.cue"), ("file", "mpeg2_clip.mpg")]
+    large = os.path.join(os.path.dirname(os.path.abspath(a.fixtures)), "large_discs")
+    media = [("demo", "demo.cue"), ("broken", "psd_broken.cue"), ("file", "mpeg2_clip.mpg"),
+             ("karaoke", os.path.join(large, "karaoke.cue")), ("chain", os.path.join(large, "chain.cue"))]
     for _, name in media:
         if not os.path.exists(os.path.join(a.fixtures, name)):
-            raise SystemExit(f"soak: fixture {name} missing in {a.fixtures}")
+            raise SystemExit(f"soak: fixture {name} missing in {a.fixtures} (ctest builds the fixtures and the large discs)")
     # A FIFO named as the file: the player must not wait for a writer.
     fifo_dir = tempfile.mkdtemp(prefix="vornet-soak-fifo-")
     os.mkfifo(os.path.join(fifo_dir, "clip.mpg"))
