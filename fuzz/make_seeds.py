@@ -3,6 +3,8 @@
 
     make_seeds.py FIXTURES_DIR
 
+(also run on the large discs of the map's tests: a karaoke-sized menu and a chain of 1500 lists)
+
 Seeds go to fuzz/<target>/corpus/ beside this script: PSD files for psd_reader (multiplier byte,
 extended flag, the file), INFO+ENTRIES pairs for vcd_files, cue sheets for cue_mount, the file system sectors of the demo disc for iso_fs; sheets of several files for cue_files, toc
 files for toc_file, small Nero images for nrg_image, the first sectors of the demo disc for

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (FindVCDDrive(3, album)) {
         std::set<std::uint16_t> seen{0};
         std::vector<std::uint16_t> queue{0};
-        for (std::size_t q = 0; q < queue.size() && q < 512; ++q) {
+        // Up to 2048 lists: a chain of 1500 lists by next is walked to its end.
+        for (std::size_t q = 0; q < queue.size() && q < 2048; ++q) {
             PSDRecord record{};
             if (!GetItemInfo(&record, queue[q]) || Last_PSD.type == PSD_END_LIST) continue;
             std::vector<std::uint16_t> links{record.previous_offset, record.next_offset, record.return_offset};
