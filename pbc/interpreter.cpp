@@ -206,6 +206,9 @@ int16_t EnterList(HWND hWnd, int16_t mode, uint16_t offset, const SkipChain* cha
         result = StartPlayItem(hWnd);
     } else if (PSD.type == PSD_SELECTION_LIST) {
         result = StartPlayItem(hWnd);
+    } else if (PSD.type == PSD_END_LIST && DiscInSet() && Volume_Number < Volume_Count) {
+        // The film goes on on the set's next disc, once this walk has returned.
+        PostMessage(hWND_panel, WM_VCD_NEXT_VOLUME, 1, 0);
     }
     SetCursor(old_cursor);
     return result;
