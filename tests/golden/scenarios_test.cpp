@@ -485,6 +485,50 @@ INSTANTIATE_TEST_SUITE_P(Discs, GoldenWalk,
                          ::testing::Values("demo", "autopause", "cdda", "loops", "psd_1a", "psd_broken", "psdx_broken"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// A film on three discs: each disc's end list opens the next disc of the set, found beside the
+// image, disc 2 at its list id 2 as disc 1 asks; P at the first list steps back a disc; the
+// last disc's end list ends the walk; a whole disc plays on into the next whole disc.
+TEST_F(Golden, AWalkAcrossTheDiscsOfASet) {
+    const char letter = MountFixture("set_a1.cue");
+    log->note(std::string("disc 1 of 3 in ") + letter + ":");
+    Step("Open CDROM", [&] { Click(OpenCDROM); });
+    for (int i = 1; i <= 3; ++i) {
+        Step("the item ends; a second", [&] {
+            Notify(MCI_NOTIFY_SUCCESSFUL);
+            RunFor(1000);
+        });
+    }
+    State();
+    Step("key P on the first list of disc 3", [&] {
+        Type('p');
+        RunFor(1000);
+    });
+    State();
+    for (int i = 1; i <= 4; ++i) {
+        Step("the item ends; a second", [&] {
+            Notify(MCI_NOTIFY_SUCCESSFUL);
+            RunFor(1000);
+        });
+    }
+    State();
+    Step("Power", [&] { Click(Power); });
+    Step("disc 1 without its menus, from the command line", [&] {
+        plat::unmount_all();
+        plat::set_preferred_drive(-1);
+        MountFixture("set_a1.cue");
+        CheckCommandLineWords(panel, {"VIDEOCD1"});
+    });
+    for (int i = 1; i <= 3; ++i) {
+        Step("the disc ends; a second", [&] {
+            Notify(MCI_NOTIFY_SUCCESSFUL);
+            RunFor(1000);
+        });
+    }
+    State();
+    Step("Power", [&] { Click(Power); });
+    EXPECT_GOLDEN("walk_set", *log);
+}
+
 TEST_F(Golden, TheErrorPaths) {
     const std::string clip = MakeClip("three.mpg");
     Step("no accepted driver", [&] {
