@@ -52,9 +52,8 @@ void ReadDiscVolume() {
         std::memcpy(Volume_Album, head + 10, 16);
         Volume_Album[16] = 0;
         for (int i = 15; i >= 0 && (Volume_Album[i] == ' ' || Volume_Album[i] == 0); --i) Volume_Album[i] = 0;
-        const std::string source = plat::drive_source_name(drive);
-        if (source.rfind("/dev/", 0) != 0 && source.size() < sizeof Volume_Image)
-            std::snprintf(Volume_Image, sizeof Volume_Image, "%s", source.c_str());
+        const std::string image = plat::drive_image_path(drive);
+        if (image.size() < sizeof Volume_Image) std::snprintf(Volume_Image, sizeof Volume_Image, "%s", image.c_str());
         return;
     }
 }
@@ -77,7 +76,7 @@ int16_t FindSetVolume(int16_t volume, char* path, std::size_t capacity) {
     const char letter = VCD_Drive;
     if (!letter) {
         for (const int d : plat::drives_in_search_order())
-            if (plat::drive_source_name(d) == Volume_Image) {
+            if (plat::drive_image_path(d) == Volume_Image) {
                 wsprintf(name, "%c:\\SVCD\\INFO.SVD", 'A' + d);
                 own.svcd = stat(name, &status) == 0;
             }

@@ -161,6 +161,8 @@ bool is_cd_drive(int drive);
 std::vector<int> cd_drives();
 // The source name behind a drive ("" when none).
 std::string drive_source_name(int drive);
+// The image file behind a drive, as an absolute path ("" for a device or sectors in memory).
+std::string drive_image_path(int drive);
 
 // ---------------------------------------------------------------------------------------------
 // Requests to one drive. An ejected image reads as no_disc until close tray.
