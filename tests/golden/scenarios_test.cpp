@@ -526,6 +526,16 @@ TEST_F(Golden, AWalkAcrossTheDiscsOfASet) {
     }
     State();
     Step("Power", [&] { Click(Power); });
+    Step("a Super Video CD whose end list names disc 3", [&] {
+        plat::unmount_all();
+        plat::set_preferred_drive(-1);
+        MountFixture("svcd_set1.cue");
+        Click(OpenCDROM);
+        Notify(MCI_NOTIFY_SUCCESSFUL);
+        RunFor(1000);
+    });
+    State();
+    Step("Power", [&] { Click(Power); });
     EXPECT_GOLDEN("walk_set", *log);
 }
 
