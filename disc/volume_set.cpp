@@ -17,6 +17,7 @@ int16_t Volume_Number;
 uint8_t Volume_Flags;
 char Volume_Album[17];
 char Volume_Image[256];
+int16_t Volume_Drive = -1;
 
 namespace {
 
@@ -37,25 +38,38 @@ int16_t ReadInfoHead(char letter, uint8_t* head, LONG size) {
 
 }  // namespace
 
+int16_t ReadVolumeLabel(uint8_t drive, int16_t* count, int16_t* number, char* album17) {
+    uint8_t head[60];
+    if (!plat::is_cd_drive(drive) || !ReadInfoHead(static_cast<char>('A' + drive), head, sizeof head)) return 0;
+    *count = static_cast<int16_t>((head[26] << 8) | head[27]);
+    *number = static_cast<int16_t>((head[28] << 8) | head[29]);
+    std::memcpy(album17, head + 10, 16);
+    album17[16] = 0;
+    for (int i = 15; i >= 0 && (album17[i] == ' ' || album17[i] == 0); --i) album17[i] = 0;
+    return 1;
+}
+
 void ReadDiscVolume() {
     ResetVolumeState();
     std::vector<int> drives;
     if (VCD_Drive) drives.push_back(VCD_Drive - 'A');
     else drives = plat::drives_in_search_order();
     for (const int drive : drives) {
-        if (!plat::is_cd_drive(drive)) continue;
+        if (!ReadVolumeLabel(static_cast<uint8_t>(drive), &Volume_Count, &Volume_Number, Volume_Album)) continue;
         uint8_t head[60];
-        if (!ReadInfoHead(static_cast<char>('A' + drive), head, sizeof head)) continue;
-        Volume_Count = static_cast<int16_t>((head[26] << 8) | head[27]);
-        Volume_Number = static_cast<int16_t>((head[28] << 8) | head[29]);
+        ReadInfoHead(static_cast<char>('A' + drive), head, sizeof head);
         Volume_Flags = head[43];
-        std::memcpy(Volume_Album, head + 10, 16);
-        Volume_Album[16] = 0;
-        for (int i = 15; i >= 0 && (Volume_Album[i] == ' ' || Volume_Album[i] == 0); --i) Volume_Album[i] = 0;
+        Volume_Drive = static_cast<int16_t>(drive);
         const std::string image = plat::drive_image_path(drive);
         if (image.size() < sizeof Volume_Image) std::snprintf(Volume_Image, sizeof Volume_Image, "%s", image.c_str());
         return;
     }
+}
+
+void PreferDrive(uint8_t drive) { plat::set_preferred_drive(drive); }
+
+void EjectVolumeDrive() {
+    if (Volume_Drive >= 0) plat::drive_eject(Volume_Drive);
 }
 
 int16_t DiscInSet() {
@@ -118,4 +132,5 @@ void ResetVolumeState() {
     Volume_Flags = 0;
     std::memset(Volume_Album, 0, sizeof Volume_Album);
     std::memset(Volume_Image, 0, sizeof Volume_Image);
+    Volume_Drive = -1;
 }
