@@ -98,7 +98,7 @@ bool disc_behind_folder(const std::string& folder, std::string& source, std::str
     std::string table;
     MountEntry mount;
     if (!read_proc_file("/proc/self/mountinfo", table) || !find_mount(table, canonical, mount)) {
-        why = "is a folder where no disc is mounted (name a disc image, a CD-ROM device, or the folder of a mounted disc)";
+        why = "is a directory, not a disc image, and no disc is mounted on it";
         return false;
     }
     struct stat st {};
