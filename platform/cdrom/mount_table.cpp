@@ -88,6 +88,12 @@ bool find_mount(std::string_view mountinfo, const std::string& folder, MountEntr
 }
 
 bool disc_behind_folder(const std::string& folder, std::string& source, std::string& why) {
+    std::string table;
+    if (!read_proc_file("/proc/self/mountinfo", table)) table.clear();
+    return disc_behind_folder(folder, table, source, why);
+}
+
+bool disc_behind_folder(const std::string& folder, std::string_view mountinfo, std::string& source, std::string& why) {
     char* real = ::realpath(folder.c_str(), nullptr);
     if (real == nullptr) {
         why = "the folder cannot be read";
@@ -95,20 +101,19 @@ bool disc_behind_folder(const std::string& folder, std::string& source, std::str
     }
     const std::string canonical = real;
     std::free(real);
-    std::string table;
     MountEntry mount;
-    if (!read_proc_file("/proc/self/mountinfo", table) || !find_mount(table, canonical, mount)) {
+    if (!find_mount(mountinfo, canonical, mount)) {
         why = "is a directory, not a disc image, and no disc is mounted on it";
         return false;
     }
     struct stat st {};
-    if (mount.source.empty() || mount.source.front() != '/' || ::stat(mount.source.c_str(), &st) != 0 ||
-        !S_ISBLK(st.st_mode)) {
-        why = "is where a " + printable(mount.fs_type) + " file system is mounted, not a disc";
-        return false;
-    }
-    if (mount.fs_type != "iso9660" && mount.fs_type != "udf") {
-        why = "is where " + printable(mount.source) + " (" + printable(mount.fs_type) + ") is mounted, not a disc";
+    const bool block = !mount.source.empty() && mount.source.front() == '/' &&
+                       ::stat(mount.source.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+    if (!block || (mount.fs_type != "iso9660" && mount.fs_type != "udf")) {
+        if (!mount.source.empty() && mount.source.front() == '/')
+            why = "is where " + printable(mount.source) + " (" + printable(mount.fs_type) + ") is mounted, not a disc";
+        else
+            why = "is where a " + printable(mount.fs_type) + " file system is mounted, not a disc";
         return false;
     }
     // A disc image the system mounted itself (a loop device): the image file, read as an image.

@@ -23,5 +23,7 @@ bool find_mount(std::string_view mountinfo, const std::string& folder, MountEntr
 // of the disc mounted there. False with the line to show: the folder is not where a disc is
 // mounted, or what is mounted there is not a disc.
 bool disc_behind_folder(const std::string& folder, std::string& source, std::string& why);
+// The same over a given mountinfo text.
+bool disc_behind_folder(const std::string& folder, std::string_view mountinfo, std::string& source, std::string& why);
 
 }  // namespace plat

@@ -2,7 +2,10 @@
 // each one describes worked out by hand beside it; the refusals of broken ones; the table of
 // mounts that turns a folder into its drive.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -359,6 +362,70 @@ TEST(MountTable, FindsTheMountAtTheFolder) {
     EXPECT_EQ(e.source, "/dev/sr0");
     EXPECT_FALSE(plat::parse_mountinfo_line("", e));
     EXPECT_FALSE(plat::parse_mountinfo_line("1 2 3 4", e));
+}
+
+// A block device of this machine that is no loop device (vda, sda, zram0, ...), or "".
+std::string SomeBlockDevice() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev", ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_block_file(ec) && name.rfind("loop", 0) != 0) return e.path().string();
+    }
+    return "";
+}
+
+TEST(MountTable, TheDeviceBehindAFolder) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    char* real = ::realpath(folder.c_str(), nullptr);
+    const std::string at = real;
+    std::free(real);
+    const std::string device = SomeBlockDevice();
+    const struct {
+        std::string type, source;
+        bool ok;
+        std::string says;
+    } cases[] = {
+        {"", "", false, "is a directory, not a disc image, and no disc is mounted on it"},
+        {"tmpfs", "tmpfs", false, "is where a tmpfs file system is mounted, not a disc"},
+        {"iso9660", "/nowhere/sr9", false, "is where /nowhere/sr9 (iso9660) is mounted, not a disc"},
+        {"ext4", device, false, "is where " + device + " (ext4) is mounted, not a disc"},
+        {"iso9660", device, true, device},
+        {"udf", device, true, device},
+    };
+    for (const auto& c : cases) {
+        if (!c.type.empty() && c.source.empty()) continue;  // a machine without block devices
+        const std::string table = c.type.empty() ? "" : "1 0 0:1 / " + at + " ro - " + c.type + " " + c.source + " ro\n";
+        std::string source, why;
+        EXPECT_EQ(plat::disc_behind_folder(folder, table, source, why), c.ok) << c.type << " " << c.source;
+        EXPECT_EQ(c.ok ? source : why, c.says);
+    }
+}
+
+TEST(MountTable, ALoopMountedImageIsReadAsItsFile) {
+    // The system mounted an image file itself (through a loop device): the file is opened.
+    if (::geteuid() != 0 || std::system("command -v losetup >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs root and losetup";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vornet-loop-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string image = (dir / "disc.iso").string();
+    std::ofstream(image, std::ios::binary) << std::string(64 * 2048, '\0');
+    std::string device;
+    if (FILE* p = ::popen(("losetup -r -f --show " + image + " 2>/dev/null").c_str(), "r")) {
+        char line[256] = {};
+        if (std::fgets(line, sizeof line, p)) device = line;
+        ::pclose(p);
+    }
+    while (!device.empty() && device.back() == '\n') device.pop_back();
+    if (device.empty()) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "no loop device to be had";
+    }
+    std::string source, why;
+    const bool ok = plat::disc_behind_folder(dir.string(), "1 0 7:0 / " + dir.string() + " ro - iso9660 " + device + " ro\n",
+                                             source, why);
+    std::system(("losetup -d " + device).c_str());
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(ok) << why;
+    EXPECT_EQ(source, image);
 }
 
 TEST(MountTable, AFolderThatIsNoDiscSaysWhatItIs) {
