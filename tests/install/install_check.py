@@ -131,6 +131,19 @@ def typed_and_routed(dest):
         r = run(["gio", "info", "-a", "standard::content-type", path], env=env)
         got = re.search(r"standard::content-type: (\S+)", r.stdout)
         check(f"gio info types {name} as {expected}", got is not None and got.group(1) == expected, r.stdout + r.stderr)
+    # An inserted disc: GIO types the tree of its mount point, as the desktop does before it
+    # offers the disc to the applications of that type.
+    if os.path.exists("/usr/bin/python3") and run(["/usr/bin/python3", "-c", "import gi"]).returncode == 0:
+        for folder, stream, expected in (("MPEGAV", "AVSEQ01.DAT", "x-content/video-vcd"),
+                                         ("MPEG2", "AVSEQ01.MPG", "x-content/video-svcd")):
+            disc = os.path.join(home, "disc-" + folder)
+            os.makedirs(os.path.join(disc, folder))
+            open(os.path.join(disc, folder, stream), "wb").close()
+            r = run(["/usr/bin/python3", "-c", "import sys, gi; gi.require_version('Gio', '2.0'); "
+                     "from gi.repository import Gio; "
+                     "print(' '.join(Gio.content_type_guess_for_tree(Gio.File.new_for_path(sys.argv[1]))))", disc],
+                    env=env)
+            check(f"a disc with {folder}/{stream} is {expected}", expected in r.stdout.split(), r.stdout + r.stderr)
     for mime_type in sorted({t for _, _, t in TYPED_FILES} | {"x-content/video-vcd", "x-content/video-svcd"}):
         r = run(["gio", "mime", mime_type], env=env)
         check(f"gio offers Vornet for {mime_type}", "vornet.desktop" in r.stdout, r.stdout + r.stderr)
