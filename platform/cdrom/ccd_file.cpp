@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "platform/cdrom/image_layout.h"
@@ -140,6 +141,18 @@ std::string file_of_same_name(const std::string& path, const std::string& ext) {
         struct stat st {};
         if (::stat((stem + e).c_str(), &st) == 0) return stem + e;
     }
+    // A name in another case altogether (Disc.ccd beside DISC.img): the one file of the folder
+    // that matches without regard to case.
+    const std::string want = lower(stem.substr(stem.find_last_of('/') + 1) + ext);
+    std::string found;
+    int matches = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_of(path), ec)) {
+        if (lower(entry.path().filename().string()) != want) continue;
+        found = entry.path().string();
+        ++matches;
+    }
+    if (matches == 1) return found;
     return stem + (capitals ? upper : low);
 }
 

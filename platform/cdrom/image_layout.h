@@ -114,8 +114,8 @@ bool read_cue_layout(const std::string& cue_path, ImageLayout& layout, std::stri
 bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::string& error);
 bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::string& error);
 // The file beside `path` of the same name with the extension `ext` (".img"), in capitals or
-// not, whichever is there (the capitals of `path` first); that name in the case of `path`
-// when neither is.
+// not, whichever is there (the capitals of `path` first), else the one file of the folder with
+// that name in any case; that name in the case of `path` when there is none.
 std::string file_of_same_name(const std::string& path, const std::string& ext);
 // A CloneCD table (.ccd) with its .img beside it.
 bool read_ccd_layout(const std::string& ccd_path, ImageLayout& layout, std::string& error);

@@ -173,13 +173,13 @@ TEST_F(CloneTables, CloneCdTableByHand) {
 
 TEST_F(CloneTables, CloneCdTableInAnotherHand) {
     // Lower-case keys, decimal points, blanks around "=", a byte order mark, comments, names in
-    // capitals: the same disc.
+    // other cases: the same disc.
     std::string text = kThreeTrackCcd;
     for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"Point=0x02", "point = 2"}, {"PLBA=350", "plba= 350"}, {"[Entry 0]", "; written by hand\r\n[Entry 0]"}})
         text.replace(text.find(from), from.size(), to);
     Write("DISC.CCD", "\xEF\xBB\xBF" + text);
-    Write("DISC.IMG", Sectors(1, 500, 2352));
+    Write("Disc.Img", Sectors(1, 500, 2352));
     const plat::MountResult r = plat::mount_source(Path("DISC.CCD"));
     ASSERT_TRUE(r) << r.error;
     ExpectThreeTracks(r.drive, {{350, 100350}});
