@@ -391,7 +391,7 @@ bool IsDiscImageName(const char* path) {
     if (!dot || std::strchr(dot, '/')) return false;
     char ext[8] = {};
     for (int i = 0; i < 6 && dot[i]; ++i) ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(dot[i])));
-    for (const char* e : {".cue", ".bin", ".img", ".toc", ".nrg", ".iso"})
+    for (const char* e : {".cue", ".bin", ".img", ".toc", ".nrg", ".ccd", ".mds", ".mdf", ".iso"})
         if (std::strcmp(ext, e) == 0 && dot[std::strlen(e)] == 0) return true;
     return false;
 }

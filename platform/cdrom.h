@@ -119,8 +119,9 @@ struct MemoryDisc {
 };
 std::unique_ptr<DriveSource> make_memory_source(MemoryDisc disc);
 
-// Opens a disc image (.cue, .bin, .toc, .nrg, .iso) or a device path as a source. On failure
-// returns null and puts a one-line reason into `error`.
+// Opens a disc image (.cue, .bin, .toc, .nrg, .ccd, .mds, .iso), a device path or the folder
+// where a disc is mounted as a source. On failure returns null and puts a one-line reason into
+// `error`.
 std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& error);
 
 // ---------------------------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 // The table of drive letters and the requests to one drive.
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "platform/cdrom/drive.h"
+#include "platform/cdrom/mount_table.h"
 #include "platform/cdrom/sources.h"
 
 namespace plat {
@@ -86,10 +89,16 @@ int scan_real_drives() {
 }
 
 MountResult mount_source(const std::string& path) {
+    // The folder a disc is mounted on stands for its drive, which keeps its letter.
+    std::string device = path;
+    struct stat st {};
+    if (std::string behind, why; ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                                 disc_behind_folder(path, behind, why))
+        device = behind;
     {
         Table& t = table();
         std::lock_guard lock(t.mutex);
-        if (const int d = device_slot(t, path); d >= 0) return MountResult{d, {}};
+        if (const int d = device_slot(t, device); d >= 0) return MountResult{d, {}};
         if (free_slot(t) < 0) return MountResult{-1, path + ": no free drive letter"};
     }
     std::string error;
