@@ -104,16 +104,17 @@ MountResult mount_source(const std::string& path) {
     std::string error;
     auto source = open_source(path, error);
     const bool opened = source != nullptr;
-    const bool device = opened && source->is_device();
+    const bool is_device = opened && source->is_device();
+    const std::string image = opened ? source->name() : path;
     MountResult r = opened ? mount_drive_source(std::move(source)) : MountResult{-1, error};
-    if (r && !device) {
+    if (r && !is_device) {
         // The player moves to its own folder after start-up: a relative name would then name
         // another file.
         std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        const std::filesystem::path absolute = std::filesystem::absolute(image, ec);
         if (auto d = get_drive(r.drive)) {
             std::lock_guard lock(d->mutex);
-            d->image_path = ec ? path : absolute.lexically_normal().string();
+            d->image_path = ec ? image : absolute.lexically_normal().string();
         }
     }
     if (!r) {
