@@ -77,7 +77,8 @@ def write_nrg(cue_path, out_path, v1=False):
     for num, audio, i0, i1, end in spans:
         mode = 0x07 if audio else 0x06
         offsets = (i0 * RAW, i1 * RAW, end * RAW)
-        dao += b'\0' * 12 + struct.pack('>HHH', RAW, mode, 1)
+        # ISRC, sector size, the mode in one byte, then three bytes Nero writes as 0, 0, 1.
+        dao += b'\0' * 12 + struct.pack('>HBBBB', RAW, mode, 0, 0, 1)
         dao += struct.pack('>III', *offsets) if v1 else struct.pack('>QQQ', *offsets)
     head_len = 22 + len(dao)
     dao = struct.pack('<I', head_len) + b'\0' * 14 + struct.pack('>H', 0x20) + bytes([1, len(spans)]) + dao
