@@ -63,13 +63,21 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
     if (ext == ".cue") {
         source = open_layout(read_cue_layout(path, layout, why), layout, why);
     } else if (ext == ".bin" || ext == ".img") {
-        const std::string cue = sheet_beside(path);
+        std::string renamed_note;
+        std::string cue = sheet_beside(path);
+        // A sheet that names another file (left behind by a rename) does not describe this one.
+        if (!cue.empty() && !cue_sheet_names(cue, path)) {
+            cue.clear();
+            renamed_note = "its cue sheet names another file; read as a .bin without a sheet";
+        }
         if (!cue.empty()) {
             source = open_layout(read_cue_layout(cue, layout, why), layout, why);
             // The fault lies in a sheet the user did not name: the line says which one.
             if (!source) why = "its cue sheet " + printable(cue.substr(cue.find_last_of('/') + 1)) + ": " + why;
         } else {
-            source = open_layout(sniff_bin_layout(path, layout, why), layout, why);
+            const bool ok = sniff_bin_layout(path, layout, why);
+            layout.note = renamed_note;
+            source = open_layout(ok, layout, why);
         }
     } else if (ext == ".toc") {
         source = open_layout(read_toc_layout(path, layout, why), layout, why);

@@ -163,7 +163,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
             index = it->second;
             return true;
         }
-        const std::string path = beside(toc_path, name);
+        const std::string path = find_beside(toc_path, name);
         std::uint64_t bytes = 0;
         if (open_image_file(path, bytes, why).get() < 0) {
             error = "the data file \"" + printable(name) + "\" named by the toc file " + why;
@@ -179,11 +179,14 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
         file_index.emplace(name, index);
         return true;
     };
-    // A length: mm:ss:ff in sectors, or a number of bytes.
-    auto length_of = [&](const Token& t, std::size_t unit, std::int64_t& sectors) {
+    // A length or a start: mm:ss:ff in sectors, or a plain number: of bytes after DATAFILE,
+    // of samples (four bytes each) after FILE and AUDIOFILE, as cdrdao reads them.
+    auto length_of = [&](const Token& t, std::size_t unit, bool samples, std::int64_t& sectors) {
         if (parse_msf(t.text, sectors)) return true;
         std::uint64_t bytes = 0;
-        if (!parse_uint(t.text, bytes) || unit == 0 || bytes % unit != 0) return false;
+        if (!parse_uint(t.text, bytes) || unit == 0) return false;
+        if (samples) bytes *= 4;
+        if (bytes % unit != 0) return false;
         sectors = static_cast<std::int64_t>(bytes / unit);
         return true;
     };
@@ -254,13 +257,19 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
             if (key != "DATAFILE") {
                 // The start in the file, then an optional length.
                 std::int64_t start = 0;
-                if (!next(t) || !length_of(t, unit, start)) return fail(key + " without a start");
+                if (!next(t)) return fail(key + " without a start");
+                if (!length_of(t, unit, true, start))
+                    return fail("the start " + printable(t.text) + " of \"" +
+                                printable(layout.files[static_cast<std::size_t>(p.file)].shown) +
+                                "\" is not a whole number of sectors");
                 p.offset += static_cast<std::uint64_t>(start) * unit;
             }
             p.sectors = -1;
             if (is_length()) {
                 next(t);
-                if (!length_of(t, unit, p.sectors) || p.sectors <= 0) return fail("bad length " + printable(t.text));
+                if (!length_of(t, unit, key != "DATAFILE", p.sectors))
+                    return fail("the length " + printable(t.text) + " is not a whole number of sectors");
+                if (p.sectors == 0) p.sectors = -1;  // 00:00:00: the rest of the file
             }
             const std::uint64_t bytes = file_bytes[static_cast<std::size_t>(p.file)];
             if (p.offset >= bytes) return fail("the data of \"" + printable(layout.files[static_cast<std::size_t>(p.file)].shown) + "\" starts past its end");

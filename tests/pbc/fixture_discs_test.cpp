@@ -258,7 +258,7 @@ TEST_F(OpenImageTest, AnImageThatCannotPlayGetsOneBoxNamingIt) {
         std::string image;
         std::string box;
     } cases[] = {
-        {dir + "/audio.cue", "ERROR: " + dir + "/audio.cue: not a Video CD"},
+        {dir + "/audio.cue", "ERROR: " + dir + "/audio.cue: an audio CD (1 track), not a Video CD"},
         {dir + "/gone.cue", "ERROR: " + dir + "/gone.cue: the data file \"gone.bin\" named by the cue sheet is missing"},
     };
     for (const auto& c : cases) {
