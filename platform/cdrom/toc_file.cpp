@@ -190,11 +190,17 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
         sectors = static_cast<std::int64_t>(bytes / unit);
         return true;
     };
+    // A time or a number where one may stand (a word with a colon is taken as a time, so that
+    // a bad one is named as such).
     auto is_length = [&]() {
         if (i >= tokens.size() || tokens[i].quoted) return false;
-        std::int64_t s = 0;
         std::uint64_t n = 0;
-        return parse_msf(tokens[i].text, s) || parse_uint(tokens[i].text, n);
+        return tokens[i].text.find(':') != std::string::npos || parse_uint(tokens[i].text, n);
+    };
+    // The reason for a time or a number that cannot be used.
+    auto bad_number = [&](const Token& t, const std::string& otherwise) {
+        if (t.text.find(':') == std::string::npos) return fail(otherwise);
+        return fail("bad time " + printable(t.text) + " (minutes:seconds:frames, with seconds below 60 and frames below 75)");
     };
     auto track_length = [&](const TocTrack& t) {
         std::int64_t n = 0;
@@ -259,7 +265,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
                 std::int64_t start = 0;
                 if (!next(t)) return fail(key + " without a start");
                 if (!length_of(t, unit, true, start))
-                    return fail("the start " + printable(t.text) + " of \"" +
+                    return bad_number(t, "the start " + printable(t.text) + " of \"" +
                                 printable(layout.files[static_cast<std::size_t>(p.file)].shown) +
                                 "\" is not a whole number of sectors");
                 p.offset += static_cast<std::uint64_t>(start) * unit;
@@ -268,7 +274,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
             if (is_length()) {
                 next(t);
                 if (!length_of(t, unit, key != "DATAFILE", p.sectors))
-                    return fail("the length " + printable(t.text) + " is not a whole number of sectors");
+                    return bad_number(t, "the length " + printable(t.text) + " is not a whole number of sectors");
                 if (p.sectors == 0) p.sectors = -1;  // 00:00:00: the rest of the file
             }
             const std::uint64_t bytes = file_bytes[static_cast<std::size_t>(p.file)];
@@ -283,7 +289,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
             if (key == "ZERO" && i < tokens.size() && !tokens[i].quoted && !is_length()) next(t);  // its mode
             if (!next(t)) return fail(key + " without a length");
             std::int64_t sectors = 0;
-            if (!parse_msf(t.text, sectors) || sectors <= 0) return fail("bad length " + printable(t.text));
+            if (!parse_msf(t.text, sectors) || sectors <= 0) return bad_number(t, "bad length " + printable(t.text));
             if (key == "PREGAP") {
                 if (!tr.pieces.empty() || tr.start >= 0) return fail("PREGAP after the track's data");
                 tr.start = sectors;
@@ -298,7 +304,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
         } else if (key == "INDEX") {
             if (!next(t)) return fail("INDEX without a time");
             std::int64_t at = 0;
-            if (!parse_msf(t.text, at)) return fail("bad index time " + printable(t.text));
+            if (!parse_msf(t.text, at)) return bad_number(t, "bad index time " + printable(t.text));
         } else {
             return fail("unknown keyword " + printable(key.substr(0, 40)));
         }

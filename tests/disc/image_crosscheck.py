@@ -28,6 +28,7 @@ IMAGES = [
     ('demo_tracks/demo.cue', 'demo', True), ('demo_2336.cue', 'demo', True),
     ('demo_toc/demo.toc', 'demo', True), ('demo_bare/demo.bin', 'demo', True),
     ('demo.nrg', 'demo', True), ('demo_v1.nrg', 'demo', True),
+    ('demo_tao.nrg', 'demo', False), ('demo_tao_v1.nrg', 'demo', False),
     ('demo_vcdimager/demo_2336.cue', 'demo', True), ('demo_vcdimager/demo.toc', 'demo', True),
     ('cdda.cue', 'cdda', True), ('cdda_tracks/cdda.cue', 'cdda', True), ('cdda_bare/cdda.bin', 'cdda', True),
     ('cdda.nrg', 'cdda', True), ('svcd_menu_tracks/svcd_menu.cue', 'svcd_menu', True),
@@ -57,11 +58,12 @@ def libcdio_limit(image):
         return 'lead-out'      # takes the lead-out of a 2336-byte sheet as its bytes / 2352
     if image.endswith('.nrg'):
         with open(image, 'rb') as f:
-            f.seek(-12, 2)
-            tail = f.read()
-        if tail[4:8] == b'NERO':
-            return 'skip'      # reads the old footer's CUES addresses wrongly ("untested" in its source)
-        return 'one-kind'      # gives every track of a disc-at-once image the first track's kind
+            f.seek(-4096, 2)
+            chunks = f.read()
+        if b'CUES' in chunks:
+            return 'skip'      # reads the old form's CUES addresses wrongly ("untested" in its source)
+        if b'CUEX' in chunks:
+            return 'one-kind'  # gives every track of a disc-at-once image the first track's kind
     return None
 
 

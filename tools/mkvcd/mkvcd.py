@@ -21,6 +21,7 @@ other forms images come in:
              a file per pregap)
     bare     NAME_bare/NAME.bin with no sheet beside it
     nrg      NAME.nrg (Nero, NER5 footer); nrg1: NAME_v1.nrg (NERO footer)
+    nrgtao   NAME_tao.nrg and NAME_tao_v1.nrg: the same as track-at-once images
     vcdimager  NAME_vcdimager/ with vcdimager's other sinks: NAME_2336.cue + .bin
              (--sector-2336), NAME.nrg (-i nrg, a track-at-once image), NAME.toc and its
              files (-i cdrdao); only for a disc vcdimager writes whole (no changes after it);
@@ -389,6 +390,9 @@ def make_forms(name, forms, work, out):
         nrg.write_nrg(cue, os.path.join(out, name + '.nrg'))
     if 'nrg1' in forms:
         nrg.write_nrg(cue, os.path.join(out, name + '_v1.nrg'), v1=True)
+    if 'nrgtao' in forms:
+        nrg.write_tao(cue, os.path.join(out, name + '_tao.nrg'))
+        nrg.write_tao(cue, os.path.join(out, name + '_tao_v1.nrg'), v1=True)
 
 
 def fixture_stamp(text, base_stamp):
