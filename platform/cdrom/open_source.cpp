@@ -20,14 +20,12 @@ std::string lower_extension(const std::string& path) {
     return ext;
 }
 
-// The cue sheet beside a .bin or .img of the same name, in any case of its extension.
+// The cue sheet beside a .bin or .img of the same name, in any case.
 std::string sheet_beside(const std::string& path) {
     const std::string stem = path.substr(0, path.size() - 4);
-    for (const char* e : {".cue", ".CUE", ".Cue"}) {
-        struct stat st {};
-        if (::stat((stem + e).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return stem + e;
-    }
-    return "";
+    const std::string cue = find_beside(path, stem.substr(stem.find_last_of('/') + 1) + ".cue");
+    struct stat st {};
+    return ::stat(cue.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? cue : "";
 }
 
 std::unique_ptr<DriveSource> open_layout(bool ok, ImageLayout& layout, std::string& why) {

@@ -228,6 +228,13 @@ ZERO MODE2_FORM1 00:00:05
 ZERO 00:00:05
 DATAFILE "demo.bin" #0 4096
 ''',
+        # PREGAP and START in data tracks (the disc starts at track 1's START).
+        'gaps.toc': 'CD_ROM_XA\nTRACK MODE2_RAW\nPREGAP 00:02:00\nDATAFILE "demo.bin" 00:01:00\nTRACK MODE2_RAW\n'
+                    'DATAFILE "demo.bin" #2352 00:01:00\nSTART 00:00:10\n',
+        # ZERO in an audio track; ISRC, flags, two INDEX marks; a track of two pieces of one file.
+        'marks.toc': 'CD_DA\nCATALOG "0000010271955"\nTRACK AUDIO\nZERO 00:01:00\nTRACK AUDIO\nISRC "DEMUA0000001"\n'
+                     'TWO_CHANNEL_AUDIO\nPRE_EMPHASIS\nCOPY\nFILE "a.bin" 0 00:01:00\nFILE "a.bin" 00:02:00\n'
+                     'INDEX 00:01:00\nINDEX 00:02:00\n',
     }
     for name, text in tocs.items():
         # libcdio's toc reader refuses these sheets that cdrdao reads: cdrdao is the oracle.
