@@ -202,7 +202,7 @@ void style_node(Agraph_t* g, Agnode_t* n, const Node& node, const std::string& i
             set(n, "shape", "folder");
             set(n, "style", node.missing ? "filled,dashed" : "filled");
             set(n, "fillcolor", "#e4f4e4");
-            agsafeset(n, const_cast<char*>("label"), agstrdup_html(g, const_cast<char*>(label_for(node, "").c_str())),
+            agsafeset(n, const_cast<char*>("label"), agstrdup_html(g, const_cast<char*>(label_for(node, "", written).c_str())),
                       const_cast<char*>(""));
             break;
         case NodeKind::play_list:
