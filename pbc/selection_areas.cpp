@@ -7,6 +7,7 @@
 #include "disc/disc.h"
 #include "pbc/pbc.h"
 #include "platform/overlay.h"
+#include "platform/picture_fit.h"
 
 using namespace win;
 
@@ -52,6 +53,32 @@ bool PointInArea(int16_t x, int16_t y) {
 }
 
 }  // namespace
+
+bool PointOnSource(int16_t x, int16_t y, int16_t* rx, int16_t* ry) {
+    RECT client;
+    GetClientRect(hWND_video, &client);
+    const int16_t w = static_cast<int16_t>(client.right - client.left);
+    const int16_t h = static_cast<int16_t>(client.bottom - client.top);
+    // Without a picture area or a source size there is nothing to map the point onto.
+    if (w <= 0 || h <= 0 || Source_Width <= 0 || Source_Height <= 0) return false;
+    // The picture keeps its shape in the window, with black bars around it when the window
+    // has another one: the point is read on the picture itself.
+    const plat::PictureRect pic = plat::fit_picture(Source_Width, Source_Height, w, h);
+    *rx = static_cast<int16_t>(static_cast<double>(x - pic.x) / pic.width * Source_Width);
+    *ry = static_cast<int16_t>(static_cast<double>(y - pic.y) / pic.height * Source_Height);
+    return true;
+}
+
+// An area in 255ths of the picture, hit by a point in source pixels; its border belongs to it.
+// An area of all zeros is no area: the list has none, or its areas were not valid.
+bool SourcePointInArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t rx, int16_t ry) {
+    if (x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0) return false;
+    const int32_t X1 = static_cast<int32_t>(x1) * Source_Width / 255;
+    const int32_t X2 = static_cast<int32_t>(x2) * Source_Width / 255;
+    const int32_t Y1 = static_cast<int32_t>(y1) * Source_Height / 255;
+    const int32_t Y2 = static_cast<int32_t>(y2) * Source_Height / 255;
+    return X1 <= rx && rx <= X2 && Y1 <= ry && ry <= Y2;
+}
 
 void CommandSelectionAreas(HWND hWnd) {
     (void)hWnd;
