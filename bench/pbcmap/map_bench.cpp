@@ -87,8 +87,8 @@ Graph Chain(int n) {
     return g;
 }
 
-// A hostile disc: lists 0..n-1 as menus of 99 selections, each leading to lists anywhere.
-Graph Dense(int n) {
+// A hostile disc: lists 0..n-1 as menus of `k` selections, each leading to lists anywhere.
+Graph Dense(int n, int k) {
     Graph g;
     g.title = "DENSE  (\\VCD\\PSD.VCD)";
     unsigned seed = 1;
@@ -97,11 +97,11 @@ Graph Dense(int n) {
         node.name = Name(i);
         node.kind = NodeKind::selection_list;
         node.heading = node.name + "  selection list";
-        node.lines = {"plays /SEGMENT/ITEM0001.DAT  0.1 s", "selections 1 to 99"};
+        node.lines = {"plays /SEGMENT/ITEM0001.DAT  0.1 s", "selections 1 to " + std::to_string(k)};
         g.nodes.push_back(node);
-        for (int k = 1; k <= 99; ++k) {
+        for (int s = 1; s <= k; ++s) {
             seed = seed * 1103515245u + 12345u;
-            g.edges.push_back(Edge{Name(i), Name(static_cast<int>(seed >> 8) % n), std::to_string(k), EdgeKind::selection});
+            g.edges.push_back(Edge{Name(i), Name(static_cast<int>(seed >> 8) % n), std::to_string(s), EdgeKind::selection});
         }
     }
     g.nodes.front().first = true;
@@ -132,10 +132,13 @@ void BM_Map_Karaoke(benchmark::State& state) { Draw(state, Karaoke(static_cast<i
 BENCHMARK(BM_Map_Karaoke)->Arg(10)->Arg(30)->Arg(99)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Map_Chain(benchmark::State& state) { Draw(state, Chain(static_cast<int>(state.range(0))), "svg"); }
-BENCHMARK(BM_Map_Chain)->Arg(10)->Arg(20)->Arg(50)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Map_Chain)->Arg(10)->Arg(20)->Arg(39)->Arg(50)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Map_Dense(benchmark::State& state) { Draw(state, Dense(static_cast<int>(state.range(0))), "svg"); }
-BENCHMARK(BM_Map_Dense)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Lists and selections a list: the largest map drawn whole (40 lists, 150 links), then menus.
+void BM_Map_Dense(benchmark::State& state) {
+    Draw(state, Dense(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), "svg");
+}
+BENCHMARK(BM_Map_Dense)->Args({40, 3})->Args({100, 99})->Args({1000, 99})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
