@@ -31,6 +31,7 @@ struct Node {
     std::optional<Still> still;      // selection lists
     bool first = false;              // where the walk starts
     bool unreached = false;          // in the list table, but no link leads to it
+    bool damaged = false;            // a play item of the list holds damaged sectors (--check)
 };
 
 enum class EdgeKind { link, selection, timeout };
