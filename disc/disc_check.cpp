@@ -31,7 +31,8 @@ struct Place {
     uint32_t faults = 0;
     bool correctable = true;
     bool picture = false, sound = false;
-    const sc::DiscFileExtent* file = nullptr;
+    const sc::DiscFileExtent* file = nullptr;  // while mapping only
+    std::string path;                  // of the file; "" outside every file
     std::vector<uint16_t> items;       // play item numbers that play the place
     std::vector<uint16_t> lists;       // offsets of the lists that play one of them
     std::string spoils;                // "tables", "picture", "sound", "picture and sound", "nothing"
@@ -201,6 +202,7 @@ std::vector<Place> MapDamage(uint8_t drive, const sc::ScanResult& scan) {
         }
     }
     for (Place& p : places) {
+        if (p.file) p.path = p.file->path;
         const int audio = audio_track_at(p.first);
         int32_t item_start = 0, item_end = 0;
         if (audio) {
@@ -227,6 +229,7 @@ std::vector<Place> MapDamage(uint8_t drive, const sc::ScanResult& scan) {
                     p.lists.push_back(l.offset);
                     break;
                 }
+        p.file = nullptr;
     }
     return places;
 }
@@ -235,11 +238,6 @@ std::string ListName(uint16_t offset) {
     char name[8];
     std::snprintf(name, sizeof name, "L%04X", offset);
     return name;
-}
-
-std::string FileName(const Place& p) {
-    if (p.file) return p.file->path;
-    return "";
 }
 
 std::string Summary(const sc::ScanResult& scan, const std::vector<Place>& places) {
@@ -253,7 +251,7 @@ std::string PlaceLine(const Place& p, bool repairing) {
     std::string line = p.first == p.last ? "sector " + std::to_string(p.first)
                                          : "sectors " + std::to_string(p.first) + "-" + std::to_string(p.last);
     line += " (" + sc::fault_list(p.faults) + ")";
-    line += p.file ? ": " + plat::printable(p.file->path) : p.spoils == "tables" ? ": the volume's system area" : ": outside any file";
+    line += !p.path.empty() ? ": " + plat::printable(p.path) : p.spoils == "tables" ? ": the volume's system area" : ": outside any file";
     if (!p.items.empty()) {
         line += ", play item " + std::to_string(p.items.front());
         if (p.seconds >= 0) line += " at " + Clock(p.seconds);
@@ -281,7 +279,7 @@ std::string PlaceJson(const Place& p) {
             j += std::string(first ? "" : ", ") + "\"" + sc::fault_name(f) + "\"";
             first = false;
         }
-    j += "], \"file\": " + Quote(FileName(p)) + ", \"spoils\": \"" + p.spoils + "\", \"items\": [";
+    j += "], \"file\": " + Quote(p.path) + ", \"spoils\": \"" + p.spoils + "\", \"items\": [";
     for (std::size_t i = 0; i < p.items.size(); ++i) j += (i ? ", " : "") + std::to_string(p.items[i]);
     j += "], \"time\": " + (p.seconds >= 0 ? Quote(Clock(p.seconds)) : std::string("null"));
     char seconds[32];

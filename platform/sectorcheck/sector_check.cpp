@@ -116,7 +116,9 @@ bool repair_sector(std::span<std::uint8_t, kRawSectorBytes> raw, std::int32_t ls
             return true;
         }
     }
-    // Form 1: the ECC covers the subheader too; either copy's form may be the true one.
+    // Form 1: the ECC covers the subheader too; either copy's form may be the true one. A
+    // sector both copies call Form 2 has no parity: "correcting" it would make up a sector.
+    if ((s[18] & kSubmodeForm2) && (s[22] & kSubmodeForm2)) return false;
     std::uint8_t copy[kRawSectorBytes];
     std::memcpy(copy, s, kRawSectorBytes);
     std::span<std::uint8_t, kRawSectorBytes> c(copy);
