@@ -122,7 +122,7 @@ TEST(SectorCheck, TellsEachFault) {
         {"sync", form2, 3, 0xFE, sc::kBadSync},
         {"address", form2, 13, 0x59, sc::kBadAddress},
         {"mode", form2, 15, 0x07, sc::kBadMode},
-        {"Form 2 data", form2, 500, 0x00, sc::kBadEdc},
+        {"Form 2 data", form2, 30, 0x00, sc::kBadEdc},
         {"Form 2 EDC of zero", form2, 2348, 0x00, 0},
         {"Form 1 data", form1, 30, 0x00, sc::kBadEdc | sc::kBadEcc},
         {"Form 1 subheader copy", form1, 21, 0x44, sc::kBadSubheader | sc::kBadEdc | sc::kBadEcc},
