@@ -101,6 +101,9 @@ public:
     // `count` raw sectors from `lsn` on, 2352 bytes each (the disc check reads in runs). The
     // default reads them one by one.
     virtual CdStatus read_raw_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out);
+    // True for a source whose reads may run at once from several threads (an image read with
+    // positional reads): the disc check then reads without queueing on the drive.
+    virtual bool reads_concurrently() const { return false; }
     // False for a sector the source holds as its user data only (an .iso, a MODE1/2048 track):
     // its sync, header and error codes read back made up, so there is nothing to check them by.
     virtual bool keeps_sector_codes(std::int32_t lsn) const {

@@ -24,7 +24,7 @@ struct DamagedSector {
 struct ScanOptions {
     bool progress = false;        // draw a progress bar on standard error, when it is a terminal
     std::string repair_path;      // a corrected copy to write: NAME.cue or NAME.bin (both are made)
-    unsigned threads = 0;         // 0: as many as the machine has, at most 8 (a drive: 1)
+    unsigned threads = 0;         // 0: as many as the machine has, at most 16 (a drive: 1)
 };
 
 struct ScanResult {

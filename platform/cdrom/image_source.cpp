@@ -100,6 +100,8 @@ public:
         return DriveSource::read_raw_sectors(lsn, count, out);
     }
 
+    bool reads_concurrently() const override { return true; }  // pread, and nothing that changes
+
     bool keeps_sector_codes(std::int32_t lsn) const override {
         const ImageExtent* e = extent_of(lsn);
         return e != nullptr && e->form != SectorForm::mode1_2048 && e->form != SectorForm::mode2_form1_2048;

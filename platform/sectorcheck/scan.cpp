@@ -30,6 +30,7 @@ struct DiscPlan {
     std::vector<std::uint8_t> modes;  // the mode byte of each track's first sector
     bool device = false;
     bool raw = true;
+    bool concurrent = false;  // the source takes reads from several threads at once
 };
 
 bool is_audio(const DiscPlan& plan, std::int32_t lsn) {
@@ -46,6 +47,7 @@ CdStatus make_plan(Drive& d, DiscPlan& plan) {
     plan.end_lsn = d.source->end_lsn();
     plan.device = d.source->is_device();
     plan.raw = d.source->has_raw_sectors();
+    plan.concurrent = d.source->reads_concurrently();
     TrackRange range;
     st = d.source->track_range(range);
     if (st != CdStatus::ok) return st;
@@ -92,7 +94,9 @@ public:
 
 private:
     void read_run(std::int32_t first, std::uint32_t count, std::vector<bool>& readable, std::vector<bool>& codes) {
-        std::lock_guard lock(d_.mutex);
+        // The source stays in the drive while the check runs (nothing else uses the drive).
+        std::unique_lock lock(d_.mutex, std::defer_lock);
+        if (!plan_.concurrent) lock.lock();
         for (std::uint32_t i = 0; i < count; ++i) codes[i] = d_.source->keeps_sector_codes(first + static_cast<std::int32_t>(i));
         if (!plan_.raw) {
             // Only user data to be had: readability is all there is to judge.
@@ -157,7 +161,7 @@ CdStatus scan_disc(int drive, const ScanOptions& options, ScanResult& result, st
         if (!copy.open(options.repair_path, error)) return CdStatus::bad_argument;
     }
 
-    unsigned threads = options.threads ? options.threads : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    unsigned threads = options.threads ? options.threads : std::min(16u, std::max(1u, std::thread::hardware_concurrency()));
     if (plan.device) threads = 1;
     std::atomic<std::int64_t> next{0}, done{0};
     std::vector<std::unique_ptr<Worker>> workers;
