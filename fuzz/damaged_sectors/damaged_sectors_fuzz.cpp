@@ -36,9 +36,16 @@ void whole(std::uint8_t* s, std::uint8_t mode) {
 void judge(std::uint8_t* s) {
     const Raw raw(s, plat::kRawSectorBytes);
     const sc::SectorVerdict v = sc::check_data_sector(raw, kLsn, true);
+    std::uint8_t before[plat::kRawSectorBytes];
+    std::memcpy(before, s, sizeof before);
     const bool repaired = sc::repair_sector(raw, kLsn);
+    if (v.ok()) {
+        if (std::memcmp(before, s, sizeof before) != 0) std::abort();  // a whole sector stays as it is
+        return;
+    }
     if (v.correctable != repaired) std::abort();
     if (repaired && !sc::check_data_sector(raw, kLsn, true).ok()) std::abort();
+    if (!repaired && std::memcmp(before, s, sizeof before) != 0) std::abort();
 }
 
 }  // namespace
