@@ -25,6 +25,8 @@ namespace {
 
 // Damage found this far from a pack with a clock is placed by the nearest one; farther, no time.
 constexpr int32_t kClockSearchSectors = 150;
+// Sectors 0 to 15 of the file system are its system area, which a Video CD leaves empty.
+constexpr int32_t kSystemAreaEnd = 16;
 
 struct Place {
     int32_t first = 0, last = 0;
@@ -217,11 +219,11 @@ std::vector<Place> MapDamage(uint8_t drive, const sc::ScanResult& scan) {
                 // An entry point starts later in its track: the time is counted from the track's start.
                 p.seconds = TimeInItem(drive, damaged, p.first, p.last, item_start, item_end);
             }
-        } else if (p.file || p.first < first_file_lsn) {
+        } else if (p.file || (p.first >= kSystemAreaEnd && p.first < first_file_lsn)) {
             // The file system and the catalogue: a menu or a list that will not work.
             p.spoils = "tables";
         } else {
-            p.spoils = "nothing";  // a gap between files (a track's pregap)
+            p.spoils = "nothing";  // the system area, or a gap between files (a track's pregap)
         }
         for (const ListItems& l : lists)
             for (uint16_t item : l.items)
@@ -232,6 +234,14 @@ std::vector<Place> MapDamage(uint8_t drive, const sc::ScanResult& scan) {
         p.file = nullptr;
     }
     return places;
+}
+
+// A disc's path for a line of text: its own backslashes, anything unprintable as "?".
+std::string Shown(const std::string& path) {
+    std::string out = path;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    return out;
 }
 
 std::string ListName(uint16_t offset) {
@@ -251,7 +261,10 @@ std::string PlaceLine(const Place& p, bool repairing) {
     std::string line = p.first == p.last ? "sector " + std::to_string(p.first)
                                          : "sectors " + std::to_string(p.first) + "-" + std::to_string(p.last);
     line += " (" + sc::fault_list(p.faults) + ")";
-    line += !p.path.empty() ? ": " + plat::printable(p.path) : p.spoils == "tables" ? ": the volume's system area" : ": outside any file";
+    line += !p.path.empty()            ? ": " + Shown(p.path)
+            : p.first < kSystemAreaEnd ? ": the ISO 9660 system area"
+            : p.spoils == "tables"     ? ": the ISO 9660 volume descriptors and path tables"
+                                       : ": outside any file";
     if (!p.items.empty()) {
         line += ", play item " + std::to_string(p.items.front());
         if (p.seconds >= 0) line += " at " + Clock(p.seconds);

@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::uint32_t kRunSectors = 256;
 // A bad region on a drive: after this many unreadable sectors in a row (each one costs the
-// drive's own retries), or this long, the rest of the run is counted unreadable unread.
+// drive's own retries) the region is crossed in growing steps and its end found from the first
+// sector beyond that reads; a run of sectors that takes longer than this is given up on, the
+// rest counted unreadable unread.
 constexpr int kBadRunSectors = 8;
 constexpr auto kBadRunTime = std::chrono::seconds(20);
 
@@ -109,20 +111,44 @@ private:
         }
         if (d_.source->read_raw_sectors(first, count, buffer_) == CdStatus::ok) return;
         // Sector by sector, to find the ones that fail.
+        auto read_one = [&](std::uint32_t i) {
+            return d_.source->read_raw_sector(first + static_cast<std::int32_t>(i),
+                                              std::span<std::uint8_t, kRawSectorBytes>(
+                                                  buffer_.data() + i * kRawSectorBytes, kRawSectorBytes)) == CdStatus::ok;
+        };
+        const auto started = std::chrono::steady_clock::now();
         int failures_in_row = 0;
-        auto bad_since = std::chrono::steady_clock::now();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (failures_in_row >= kBadRunSectors || (failures_in_row > 0 && std::chrono::steady_clock::now() - bad_since > kBadRunTime)) {
-                readable[i] = false;
+        std::uint32_t i = 0;
+        while (i < count) {
+            if (std::chrono::steady_clock::now() - started > kBadRunTime) {
+                for (; i < count; ++i) readable[i] = false;  // given up on: counted unreadable unread
+                return;
+            }
+            if (failures_in_row < kBadRunSectors) {
+                readable[i] = read_one(i);
+                failures_in_row = readable[i] ? 0 : failures_in_row + 1;
+                ++i;
                 continue;
             }
-            const bool ok = d_.source->read_raw_sector(first + static_cast<std::int32_t>(i),
-                                                       std::span<std::uint8_t, kRawSectorBytes>(
-                                                           buffer_.data() + i * kRawSectorBytes, kRawSectorBytes)) ==
-                            CdStatus::ok;
-            readable[i] = ok;
-            if (ok) failures_in_row = 0;
-            else if (failures_in_row++ == 0) bad_since = std::chrono::steady_clock::now();
+            // A bad region: look ahead in growing steps for a sector that reads, then back from
+            // it to where the region ends.
+            std::uint32_t probe = i, step = 1;
+            while (probe < count && !read_one(probe)) {
+                readable[probe] = false;
+                probe = i + step;
+                step *= 2;
+            }
+            if (probe >= count) {
+                for (; i < count; ++i) readable[i] = false;
+                return;
+            }
+            std::uint32_t back = probe;
+            while (back > i && read_one(back - 1)) --back;
+            for (std::uint32_t k = i; k < back; ++k) readable[k] = false;
+            // Sectors back..probe have just been read whole; the loop goes on after the probe.
+            for (std::uint32_t k = back; k <= probe; ++k) readable[k] = true;
+            failures_in_row = 0;
+            i = probe + 1;
         }
     }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sectorcheck.h"
 #include "platform/sectorcheck/ecc.h"
 #include "platform/sectorcheck/edc.h"
 #include "platform/sectorcheck/sector_check.h"
@@ -138,4 +139,60 @@ TEST(SectorCheck, TellsEachFault) {
     Sector s = At(image, form2);
     s.bytes[3] = 0;
     EXPECT_TRUE(sc::check_data_sector(s.view(), form2, false).ok());
+}
+
+namespace {
+
+// A drive whose sectors in [bad_first, bad_end) fail to read, counting the tries there.
+class FailingDrive final : public plat::DriveSource {
+public:
+    FailingDrive(std::unique_ptr<plat::DriveSource> inner, std::int32_t bad_first, std::int32_t bad_end)
+        : inner_(std::move(inner)), bad_first_(bad_first), bad_end_(bad_end) {}
+    std::string name() const override { return "failing drive"; }
+    bool is_device() const override { return true; }
+    plat::CdStatus track_range(plat::TrackRange& out) override { return inner_->track_range(out); }
+    plat::CdStatus track_info(int track, plat::TrackInfo& out) override { return inner_->track_info(track, out); }
+    std::int32_t end_lsn() override { return inner_->end_lsn(); }
+    bool has_raw_sectors() const override { return true; }
+    plat::CdStatus read_raw_sector(std::int32_t lsn, std::span<std::uint8_t, plat::kRawSectorBytes> out) override {
+        if (lsn >= bad_first_ && lsn < bad_end_) {
+            ++*tries_on_bad;
+            return plat::CdStatus::read_error;
+        }
+        return inner_->read_raw_sector(lsn, out);
+    }
+    std::shared_ptr<int> tries_on_bad = std::make_shared<int>(0);
+
+private:
+    std::unique_ptr<plat::DriveSource> inner_;
+    std::int32_t bad_first_, bad_end_;
+};
+
+}  // namespace
+
+TEST(SectorCheck, ADriveGoesOnPastABadRegionAndBoundsItsTries) {
+    std::vector<std::uint8_t> image = ReadFixture("check.bin");
+    ASSERT_GT(image.size(), 600 * plat::kRawSectorBytes);
+    image.resize(600 * plat::kRawSectorBytes);
+    plat::unmount_all();
+    plat::MemoryDisc disc;
+    disc.sectors = image;
+    auto drive = std::make_unique<FailingDrive>(plat::make_memory_source(std::move(disc)), 100, 140);
+    const std::shared_ptr<int> tries = drive->tries_on_bad;
+    const plat::MountResult mounted = plat::mount_drive_source(std::move(drive));
+    ASSERT_TRUE(mounted);
+
+    sc::ScanResult result;
+    std::string error;
+    ASSERT_EQ(sc::scan_disc(mounted.drive, {}, result, error), plat::CdStatus::ok) << error;
+    EXPECT_TRUE(result.device);
+    EXPECT_EQ(result.sectors, 600);
+    ASSERT_EQ(result.damaged.size(), 40u);
+    for (std::size_t i = 0; i < result.damaged.size(); ++i) {
+        EXPECT_EQ(result.damaged[i].lsn, 100 + static_cast<std::int32_t>(i));
+        EXPECT_EQ(result.damaged[i].faults, sc::kUnreadable);
+    }
+    // The run's one failed read, eight in a row, the steps across, one back from the far side.
+    EXPECT_LE(*tries, 1 + 8 + 7 + 1);
+    plat::unmount_all();
 }
