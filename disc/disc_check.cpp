@@ -305,6 +305,11 @@ std::string PlaceJson(const Place& p) {
     return j;
 }
 
+// A drive's average speed over the check, in multiples of a CD's 75 sectors a second.
+double ReadSpeed(const sc::ScanResult& scan) {
+    return scan.seconds > 0 ? static_cast<double>(scan.sectors) / scan.seconds / 75.0 : 0;
+}
+
 // Mounts, identifies and reads the disc; the exit code when it ends here, else -1.
 int OpenAndScan(const char* source, const char* repair, uint8_t& drive, std::string& kind, sc::ScanResult& scan) {
     const plat::MountResult mounted = plat::mount_source(source);
@@ -355,7 +360,9 @@ int RunDiscCheck(const DiscCheckRequest& request) {
               std::to_string(scan.sectors) + ", \"damaged_sectors\": " + std::to_string(scan.damaged.size()) +
               ", \"places_count\": " + std::to_string(places.size()) + ", \"summary\": " + Quote(Summary(scan, places)) +
               ", \"codes_checked\": " + (scan.codes_kept ? "true" : "false") + ", \"seconds\": " +
-              std::to_string(scan.seconds) + ",\n \"places\": [";
+              std::to_string(scan.seconds) + ", \"device\": " + (scan.device ? "true" : "false");
+        if (scan.device) out += ", \"read_speed\": " + std::to_string(ReadSpeed(scan));
+        out += ",\n \"places\": [";
         for (std::size_t i = 0; i < places.size(); ++i) out += (i ? ",\n  " : "\n  ") + PlaceJson(places[i]);
         out += "]";
         if (repairing) {
@@ -373,6 +380,12 @@ int RunDiscCheck(const DiscCheckRequest& request) {
     } else {
         out = plat::printable(request.source) + ": " + Summary(scan, places) + "\n";
         for (const Place& p : places) out += "  " + PlaceLine(p, repairing) + "\n";
+        if (scan.device) {
+            char speed[64];
+            std::snprintf(speed, sizeof speed, "  read at %.1fx (%.0f sectors a second)\n", ReadSpeed(scan),
+                          ReadSpeed(scan) * 75);
+            out += speed;
+        }
         if (!scan.codes_kept) out += "  (the image keeps only user data: its sectors were checked for readability alone)\n";
         if (repairing) {
             const std::size_t left = scan.damaged.size() - static_cast<std::size_t>(scan.corrected);

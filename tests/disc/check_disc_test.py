@@ -10,6 +10,7 @@ Where a sector lies is taken from libcdio's cd-info (its ISO 9660 listing), not 
 import filecmp
 import json
 import os
+import pty
 import re
 import shutil
 import subprocess
@@ -90,8 +91,24 @@ def main():
             code, report, err = check_json(os.path.join(FIXTURES, name))
             expect(code == 0 and report['summary'] == 'clean' and report['codes_checked'],
                    '%s checks clean (exit %d, %s)' % (name, code, err.strip()))
-        code, out, _ = run('--check', os.path.join(FIXTURES, 'check.cue'))
+        code, out, err = run('--check', os.path.join(FIXTURES, 'check.cue'))
         expect(code == 0 and out.endswith(': clean\n'), 'the text report of a clean disc says "clean"')
+        expect(err == '', 'no progress bar when standard error is not a terminal: %r' % err)
+        # On a terminal the bar shows the rate and the time left, and clears its line at the end.
+        master, slave = pty.openpty()
+        p = subprocess.run([VORNET, '--check', os.path.join(FIXTURES, 'check.cue')], stdout=subprocess.PIPE,
+                           stderr=slave, timeout=120)
+        os.close(slave)
+        shown = os.read(master, 65536).decode('latin-1')
+        os.close(master)
+        expect(p.returncode == 0 and 'sectors/s' in shown and ' left' in shown and shown.endswith('\r\x1b[K'),
+               'a progress bar on a terminal: %r' % shown)
+        # A corrected copy of the other forms is vcdimager's raw image, byte for byte.
+        for name in ['demo_2336.cue', 'demo.nrg']:
+            copy = os.path.join(work, 'copy.cue')
+            code, _, err = run('--check', os.path.join(FIXTURES, name), '--repair', copy)
+            expect(code == 0 and filecmp.cmp(os.path.join(work, 'copy.bin'), os.path.join(FIXTURES, 'demo.bin'), shallow=False),
+                   'the copy of %s is the raw image vcdimager wrote (%s)' % (name, err.strip()))
 
         files = file_extents(os.path.join(FIXTURES, 'check.cue'))
         psd, still = files['/VCD/PSD.VCD'], files['/SEGMENT/ITEM0001.DAT']
