@@ -273,7 +273,9 @@ std::string PlaceLine(const Place& p, bool repairing) {
     }
     line += p.spoils == "tables" ? ": the disc's tables (a menu or list that will not work)"
             : p.spoils == "nothing" ? ": spoils nothing that plays"
-                                    : ": the " + p.spoils + " break up there";
+            : p.spoils == "sound"   ? ": the sound breaks up there"
+            : p.spoils == "picture" ? ": the picture breaks up there"
+                                    : ": the picture and the sound break up there";
     if (!p.lists.empty()) {
         line += "; played by";
         for (std::size_t i = 0; i < p.lists.size(); ++i) line += (i ? ", " : " ") + ListName(p.lists[i]);
