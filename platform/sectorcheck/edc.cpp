@@ -1,5 +1,6 @@
-// Eight bytes a step through eight tables ("slicing by 8"): the EDC of a Form 2 sector is the
-// check's main cost, and this runs at several bytes a cycle where the byte-wise table does one.
+// Sixteen bytes a step through sixteen tables ("slicing by 16"): the EDC of a Form 2 sector is
+// the check's main cost, and this runs at about two bytes a cycle where the byte-wise table
+// does one every few.
 #include "platform/sectorcheck/edc.h"
 
 #include <array>
@@ -11,7 +12,8 @@ namespace {
 
 constexpr std::uint32_t kReflectedPolynomial = 0xD8018001u;
 
-using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr std::size_t kSlices = 16;
+using Tables = std::array<std::array<std::uint32_t, 256>, kSlices>;
 
 constexpr Tables make_tables() {
     Tables t{};
@@ -20,7 +22,7 @@ constexpr Tables make_tables() {
         for (int k = 0; k < 8; ++k) r = (r >> 1) ^ ((r & 1u) ? kReflectedPolynomial : 0u);
         t[0][i] = r;
     }
-    for (std::size_t s = 1; s < 8; ++s)
+    for (std::size_t s = 1; s < kSlices; ++s)
         for (std::size_t i = 0; i < 256; ++i) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
     return t;
 }
@@ -33,20 +35,19 @@ std::uint32_t edc(std::span<const std::uint8_t> bytes) {
     std::uint32_t crc = 0;
     const std::uint8_t* p = bytes.data();
     std::size_t n = bytes.size();
-    while (n >= 8) {
-        std::uint32_t lo, hi;
-        std::memcpy(&lo, p, 4);
-        std::memcpy(&hi, p + 4, 4);
-        if constexpr (std::endian::native == std::endian::big) {
-            lo = __builtin_bswap32(lo);
-            hi = __builtin_bswap32(hi);
-        }
-        lo ^= crc;
-        crc = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^ kTables[5][(lo >> 16) & 0xFF] ^
-              kTables[4][lo >> 24] ^ kTables[3][hi & 0xFF] ^ kTables[2][(hi >> 8) & 0xFF] ^
-              kTables[1][(hi >> 16) & 0xFF] ^ kTables[0][hi >> 24];
-        p += 8;
-        n -= 8;
+    while (n >= 16) {
+        std::uint32_t w[4];
+        std::memcpy(w, p, 16);
+        if constexpr (std::endian::native == std::endian::big)
+            for (std::uint32_t& x : w) x = __builtin_bswap32(x);
+        w[0] ^= crc;
+        const auto& t = kTables;
+        crc = t[15][w[0] & 0xFF] ^ t[14][(w[0] >> 8) & 0xFF] ^ t[13][(w[0] >> 16) & 0xFF] ^ t[12][w[0] >> 24] ^
+              t[11][w[1] & 0xFF] ^ t[10][(w[1] >> 8) & 0xFF] ^ t[9][(w[1] >> 16) & 0xFF] ^ t[8][w[1] >> 24] ^
+              t[7][w[2] & 0xFF] ^ t[6][(w[2] >> 8) & 0xFF] ^ t[5][(w[2] >> 16) & 0xFF] ^ t[4][w[2] >> 24] ^
+              t[3][w[3] & 0xFF] ^ t[2][(w[3] >> 8) & 0xFF] ^ t[1][(w[3] >> 16) & 0xFF] ^ t[0][w[3] >> 24];
+        p += 16;
+        n -= 16;
     }
     while (n--) crc = (crc >> 8) ^ kTables[0][(crc ^ *p++) & 0xFF];
     return crc;
