@@ -3,6 +3,7 @@
 // that fails halfway leaves nothing behind. It is never written over a file the source reads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,7 +31,7 @@ public:
 private:
     std::string bin_, cue_, bin_tmp_;
     FileHandle fd_;
-    bool failed_ = false;
+    std::atomic<bool> failed_{false};  // set by any writer thread
 };
 
 }  // namespace plat::sectorcheck

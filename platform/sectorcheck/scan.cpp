@@ -208,9 +208,11 @@ CdStatus scan_disc(int drive, const ScanOptions& options, ScanResult& result, st
             // The bar is drawn from here; this thread reads too when it is the only one.
             ProgressBar bar(plan.end_lsn, plan.device);
             std::jthread last([&] { work(*workers[0]); });
+            // Drawn at least once, however quick the disc.
+            bar.update(done.load());
             while (done.load() < plan.end_lsn) {
-                bar.update(done.load());
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                bar.update(done.load());
             }
         } else {
             work(*workers[0]);
