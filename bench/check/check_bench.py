@@ -87,11 +87,14 @@ def main():
             ('cksum (CRC)', best_of(['cksum', image])),
             ('vornet --check', best_of([vornet, '--check', cue], ok=(0,))),
         ]
+        if shutil.which('taskset'):
+            # As on a small machine: the check on two cores.
+            rows.append(('  on two cores', best_of(['taskset', '-c', '0,1', vornet, '--check', cue])))
         cat = rows[0][1]
         print('%d sectors (%.0f MB), page cache warm, best of 3' % (SECTORS, SECTORS * RAW / 1e6))
         for name, t in rows:
             print('  %-18s %7.3f s  %9.0f sectors/s  %5.2f x the time of cat' % (name, t, SECTORS / t, t / cat))
-        check = rows[-1][1]
+        check = rows[3][1]
         goal = check <= 2 * cat
         print('goal (the check at least half as fast as cat): %s' % ('met' if goal else 'NOT met'))
         return 0 if goal else 1

@@ -1,7 +1,9 @@
-// Sixteen bytes a step through sixteen tables ("slicing by 16"): the EDC of a Form 2 sector is
-// the check's main cost, and this runs at about two bytes a cycle where the byte-wise table
-// does one every few.
+// The EDC of a Form 2 sector is the check's main cost. Where the processor multiplies without
+// carries, folding (edc_clmul.cpp) does it; elsewhere sixteen tables take sixteen bytes a step
+// ("slicing by 16"), about two bytes a cycle where the byte-wise table does one every few.
 #include "platform/sectorcheck/edc.h"
+
+#include "platform/sectorcheck/edc_kernels.h"
 
 #include <array>
 #include <bit>
@@ -32,9 +34,11 @@ constexpr Tables kTables = make_tables();
 }  // namespace
 
 std::uint32_t edc(std::span<const std::uint8_t> bytes) {
-    std::uint32_t crc = 0;
-    const std::uint8_t* p = bytes.data();
-    std::size_t n = bytes.size();
+    if (bytes.size() >= kClmulMinBytes && clmul_available()) return edc_clmul(bytes.data(), bytes.size());
+    return edc_tables(0, bytes.data(), bytes.size());
+}
+
+std::uint32_t edc_tables(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
     while (n >= 16) {
         std::uint32_t w[4];
         std::memcpy(w, p, 16);

@@ -13,6 +13,7 @@
 #include "platform/sectorcheck.h"
 #include "platform/sectorcheck/ecc.h"
 #include "platform/sectorcheck/edc.h"
+#include "platform/sectorcheck/edc_kernels.h"
 #include "platform/sectorcheck/sector_check.h"
 
 namespace sc = plat::sectorcheck;
@@ -195,4 +196,13 @@ TEST(SectorCheck, ADriveGoesOnPastABadRegionAndBoundsItsTries) {
     // The run's one failed read, eight in a row, the steps across, one back from the far side.
     EXPECT_LE(*tries, 1 + 8 + 7 + 1);
     plat::unmount_all();
+}
+
+TEST(SectorCheck, FoldingAndTablesGiveOneEdc) {
+    if (!sc::clmul_available()) GTEST_SKIP() << "no carry-less multiplication on this processor";
+    std::vector<std::uint8_t> bytes(3000);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    for (std::size_t n = sc::kClmulMinBytes; n <= bytes.size(); ++n)
+        ASSERT_EQ(sc::edc_clmul(bytes.data(), n), sc::edc_tables(0, bytes.data(), n)) << n << " bytes";
 }
