@@ -14,6 +14,7 @@
 
 #include "platform/devices/mpeg/demuxer.h"
 #include "platform/module.h"
+#include "tests/mpeg/joined_streams.h"
 
 namespace {
 
@@ -224,35 +225,6 @@ TEST(ProgramStreamOpen, OneKindOfStreamAlone) {
 // reads. Each piece is made and measured by FFmpeg on its own.
 namespace {
 
-std::string ffmpeg_quiet() { return "ffmpeg -hide_banner -loglevel fatal -nostdin -y "; }
-
-// A clip of a Video CD's or Super Video CD's kind from one of FFmpeg's test sources; with
-// `clock_at` >= 0 its timestamps are moved to start there.
-std::string make_piece(const std::string& name, const std::string& target, const std::string& source, int seconds,
-                       double clock_at = -1) {
-    const std::string plain = temp_file(name + "-plain.mpg");
-    std::string cmd = ffmpeg_quiet() + "-f lavfi -i " + source + "=size=352x240:rate=30000/1001 -f lavfi -i sine=frequency=440 -t " +
-                      std::to_string(seconds) + " -target " + target + " -aspect 4:3 '" + plain + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    if (clock_at < 0) return plain;
-    const std::string moved = temp_file(name + ".mpg");
-    cmd = ffmpeg_quiet() + "-i '" + plain + "' -c copy -output_ts_offset " + std::to_string(clock_at) + " -f " +
-          (target.find("svcd") != std::string::npos ? "svcd" : "vcd") + " '" + moved + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return moved;
-}
-
-std::string join(const std::string& name, const std::vector<std::string>& pieces) {
-    std::vector<char> all;
-    for (const std::string& p : pieces) {
-        const std::vector<char> b = read_bytes(p);
-        all.insert(all.end(), b.begin(), b.end());
-    }
-    const std::string out = temp_file(name);
-    write_bytes(out, all);
-    return out;
-}
-
 struct JumpCase {
     const char* name;
     const char* target;
@@ -264,9 +236,12 @@ class JumpingClocks : public ::testing::TestWithParam<JumpCase> {};
 
 TEST_P(JumpingClocks, PiecesFollowOneAnother) {
     const JumpCase& c = GetParam();
-    const std::string first = make_piece(std::string(c.name) + "-1", c.target, "testsrc", 3);
-    const std::string second = make_piece(std::string(c.name) + "-2", c.target, "testsrc2", 4, c.second_clock_at);
-    const std::string joined = join(std::string(c.name) + ".mpg", {first, second});
+    const std::string dir = std::filesystem::path(temp_file(c.name)).parent_path().string();
+    const std::string first = mpegtest::make_piece(dir, std::string(c.name) + "-1", c.target, "testsrc", 3);
+    const std::string second =
+        mpegtest::make_piece(dir, std::string(c.name) + "-2", c.target, "testsrc2", 4, c.second_clock_at);
+    const std::string joined = dir + "/" + c.name + ".mpg";
+    ASSERT_TRUE(mpegtest::join_files(joined, {first, second}));
     std::unique_ptr<Demuxer> a = open_ffmpeg(first), b = open_ffmpeg(second);
     ASSERT_TRUE(a && b);
     OpenError error = OpenError::none;

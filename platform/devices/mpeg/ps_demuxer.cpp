@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -683,7 +684,13 @@ void PsDemuxer::find_jump(Sample a, Sample b, double ticks_per_byte) {
         const Track* t = track_of(pes.id);
         if (!t || pes.dts == AV_NOPTS_VALUE) continue;
         if (watch.jumps(index_of(t), pes.dts)) {
-            bases_.add(pes.pos, ends, pes.dts);
+            // The new clock starts at the first time of its streams, as the first one does.
+            const std::int64_t at = pes.pos, jumped_to = pes.dts;
+            std::int64_t first = pes.pts;
+            while (reader_.position() <= at + kJumpScanBytes && reader_.next(pes))
+                if (track_of(pes.id) && pes.pts != AV_NOPTS_VALUE && std::llabs(pes.dts - jumped_to) <= kJumpTicks)
+                    first = std::min(first, pes.pts);
+            bases_.add(at, ends, first);
             return;
         }
         watch.see(index_of(t), pes.dts, t->frame_ticks);
