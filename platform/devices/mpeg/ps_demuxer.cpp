@@ -32,7 +32,8 @@ constexpr std::int64_t kSeekScanBytes = 512 * 1024;
 // The clock is looked at in this many places of a stream, to find where it jumps; fewer on a
 // disc, where every look is a seek of the drive.
 constexpr int kClockSamplesFile = 64;
-constexpr int kClockSamplesDisc = 8;
+constexpr int kClockSamplesDisc = 4;
+constexpr int kClockSamplesDiscUneven = 16;
 // A stretch between two looks whose clock does not run as the stream's bytes do is halved down
 // to this, then read packet by packet.
 constexpr std::int64_t kJumpScanBytes = 128 * 1024;
@@ -370,6 +371,9 @@ private:
     Sample sample_at(std::int64_t pos, std::int64_t limit, int only_id = -1);
     std::int64_t find_data_end(std::int64_t size);
     void find_time_bases();
+    std::vector<Sample> clock_samples(int count, const Sample& last);
+    static double usual_pace(const std::vector<Sample>& samples);
+    static bool even(const std::vector<Sample>& samples, double pace);
     void find_jump(Sample a, Sample b, double ticks_per_byte);
     void place_on_timeline(Pes& pes, int index, const Track& t);
     int index_of(const Track* t) const { return t == &video_track_ ? kVideoIndex : kAudioIndex; }
@@ -634,33 +638,65 @@ void PsDemuxer::find_time_bases() {
         tail.see(index_of(t), pes.dts, t->frame_ticks);
         const std::int64_t ends = pes.pts + t->frame_ticks;
         if (end == AV_NOPTS_VALUE || ends > end) end = ends;
-        last = {pes.pos, pes.dts};
+        if (t == &track(0) || !last.found()) last = {pes.pos, pes.dts};
     }
     if (reader_.failed() || !last.found()) return;
 
-    std::vector<Sample> samples;
-    const int count = form2_ ? kClockSamplesDisc : kClockSamplesFile;
-    for (int k = 0; k < count; ++k) {
-        const Sample s = sample_at(data_end_ * k / count, kSeekScanBytes);
+    std::vector<Sample> samples = clock_samples(form2_ ? kClockSamplesDisc : kClockSamplesFile, last);
+    if (reader_.failed()) return;
+    double pace = usual_pace(samples);
+    // A disc is looked at in a few places first; a clock that does not run evenly there is
+    // looked at in more.
+    if (form2_ && !even(samples, pace)) {
+        samples = clock_samples(kClockSamplesDiscUneven, last);
         if (reader_.failed()) return;
-        if (s.found() && s.pos < last.pos && (samples.empty() || s.pos > samples.back().pos)) samples.push_back(s);
+        pace = usual_pace(samples);
     }
-    samples.push_back(last);
-    // The usual pace of the clock against the bytes: the middle one of the stretches.
-    std::vector<double> paces;
-    for (std::size_t i = 1; i < samples.size(); ++i)
-        if (samples[i].ts > samples[i - 1].ts)
-            paces.push_back(static_cast<double>(samples[i].ts - samples[i - 1].ts) /
-                            static_cast<double>(samples[i].pos - samples[i - 1].pos));
-    if (!paces.empty()) {
-        std::nth_element(paces.begin(), paces.begin() + static_cast<std::ptrdiff_t>(paces.size() / 2), paces.end());
-        const double pace = paces[paces.size() / 2];
+    if (pace > 0) {
         for (std::size_t i = 1; i < samples.size() && !reader_.failed(); ++i)
             if (irregular(samples[i - 1].pos, samples[i - 1].ts, samples[i].pos, samples[i].ts, pace))
                 find_jump(samples[i - 1], samples[i], pace);
     }
     if (end != AV_NOPTS_VALUE) bases_.set_end(end);
     if (bases_.end() > bases_.start()) duration_ms_ = av_rescale(bases_.end() - bases_.start(), 1000, kTicksPerSecond);
+}
+
+// The clock in `count` places spread over the data, and at its `last` packet: the decode times
+// of one stream (the pictures, when there are), which run evenly.
+std::vector<PsDemuxer::Sample> PsDemuxer::clock_samples(int count, const Sample& last) {
+    std::vector<Sample> samples;
+    for (int k = 0; k < count && !reader_.failed(); ++k) {
+        const Sample s = sample_at(data_end_ * k / count, kSeekScanBytes, track(0).id);
+        if (s.found() && s.pos < last.pos && (samples.empty() || s.pos > samples.back().pos)) samples.push_back(s);
+    }
+    samples.push_back(last);
+    return samples;
+}
+
+// The usual pace of the clock against the bytes, in ticks a byte: the middle one of the
+// stretches between the samples (0 when the clock never goes on).
+double PsDemuxer::usual_pace(const std::vector<Sample>& samples) {
+    std::vector<double> paces;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if (samples[i].ts > samples[i - 1].ts)
+            paces.push_back(static_cast<double>(samples[i].ts - samples[i - 1].ts) /
+                            static_cast<double>(samples[i].pos - samples[i - 1].pos));
+    if (paces.empty()) return 0;
+    std::nth_element(paces.begin(), paces.begin() + static_cast<std::ptrdiff_t>(paces.size() / 2), paces.end());
+    return paces[paces.size() / 2];
+}
+
+// Whether the clock runs at its usual pace, within a quarter (and a few pictures), between
+// every two samples.
+bool PsDemuxer::even(const std::vector<Sample>& samples, double pace) {
+    if (pace <= 0) return false;
+    constexpr double kSlack = kTicksPerSecond / 5.0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        const double expected = static_cast<double>(samples[i].pos - samples[i - 1].pos) * pace;
+        const double d = static_cast<double>(samples[i].ts - samples[i - 1].ts);
+        if (d < expected * 0.75 - kSlack || d > expected * 1.25 + kSlack) return false;
+    }
+    return true;
 }
 
 // The place between `a` and `b` where the clock jumps, if it does, becomes the start of a new

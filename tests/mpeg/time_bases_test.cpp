@@ -1,0 +1,81 @@
+// The clocks of a stream laid end to end: where a timestamp lands on the timeline, and what
+// counts as a jump of the clock as packets come.
+#include <gtest/gtest.h>
+
+#include "platform/devices/mpeg/time_bases.h"
+
+namespace {
+
+using plat::mpeg::ClockWatch;
+using plat::mpeg::kJumpTicks;
+using plat::mpeg::TimeBases;
+
+constexpr std::int64_t kSecond = 90000;
+
+// Three pieces: 0.5 s to 3.5 s; a clock that starts again at 0.5 s and runs 4 s; a clock that
+// jumps to 20000 s and runs 2 s.
+TimeBases three_pieces() {
+    TimeBases b;
+    b.reset(kSecond / 2, kSecond / 2);
+    b.add(1000000, 3 * kSecond + kSecond / 2, kSecond / 2);
+    b.add(2500000, 4 * kSecond + kSecond / 2, 20000 * kSecond);
+    b.set_end(20002 * kSecond);
+    return b;
+}
+
+TEST(TimeBases, PiecesFollowOneAnotherOnTheTimeline) {
+    const TimeBases b = three_pieces();
+    EXPECT_EQ(b.start(), kSecond / 2);
+    EXPECT_EQ(b.end() - b.start(), 9 * kSecond);
+    struct Case {
+        std::int64_t byte, ts, timeline;
+    };
+    for (const Case& c : {
+             Case{0, kSecond / 2, kSecond / 2},                          // the first clock keeps its times
+             Case{999999, 3 * kSecond, 3 * kSecond},
+             Case{1000000, kSecond / 2, 3 * kSecond + kSecond / 2},      // the second starts where the first ended
+             Case{2400000, 4 * kSecond, 7 * kSecond},
+             Case{2500000, 20000 * kSecond, 7 * kSecond + kSecond / 2},
+             Case{2499000, 20000 * kSecond + 10, 7 * kSecond + kSecond / 2 + 10},  // early packet of the third
+             Case{2500100, 4 * kSecond + kSecond / 3, 7 * kSecond + kSecond / 3},  // late packet of the second
+             Case{9999999, 20002 * kSecond, 9 * kSecond + kSecond / 2},
+         }) {
+        EXPECT_EQ(b.to_timeline(c.byte, c.ts), c.timeline) << c.byte << " " << c.ts;
+    }
+    EXPECT_EQ(b.piece_at_time(kSecond), 0u);
+    EXPECT_EQ(b.piece_at_time(3 * kSecond + kSecond / 2), 1u);
+    EXPECT_EQ(b.piece_at_time(8 * kSecond), 2u);
+    EXPECT_EQ(b.piece_at_time(100 * kSecond), 2u);
+    EXPECT_EQ(b.piece_at_byte(1500000), 1u);
+    EXPECT_EQ(b.end_byte_of(1), 2500000);
+    EXPECT_EQ(b.end_byte_of(2), -1);
+}
+
+TEST(ClockWatch, AJumpIsMoreThanASecondBackOrBeyondTheLatest) {
+    constexpr std::int64_t kFrame = 3003;
+    ClockWatch w;
+    EXPECT_FALSE(w.jumps(0, 123456789));  // nothing seen: nothing to jump from
+    w.see(0, 10 * kSecond, kFrame);
+    w.see(1, 10 * kSecond - kSecond / 2, 2160);  // sound half a second behind the pictures is usual
+    struct Case {
+        int track;
+        std::int64_t ts;
+        bool jump;
+    };
+    for (const Case& c : {
+             Case{0, 10 * kSecond + kFrame, false},
+             Case{0, 10 * kSecond - kSecond / 10, false},           // a picture shown before the last decoded
+             Case{0, 10 * kSecond - kJumpTicks - 1, true},          // back by more than a second
+             Case{1, 10 * kSecond - kSecond / 2 - kJumpTicks + 1, false},
+             Case{1, 9 * kSecond - kSecond / 2 - 1, true},
+             Case{1, 10 * kSecond + kFrame + kJumpTicks, false},    // sound ahead, within a second of the latest
+             Case{1, 10 * kSecond + kFrame + kJumpTicks + 1, true},  // forward, past the latest by more than a second
+             Case{0, 20000 * kSecond, true},
+         }) {
+        EXPECT_EQ(w.jumps(c.track, c.ts), c.jump) << c.track << " " << c.ts;
+    }
+    w.reset();
+    EXPECT_FALSE(w.jumps(0, 0));
+}
+
+}  // namespace
