@@ -78,4 +78,29 @@ TEST(ClockWatch, AJumpIsMoreThanASecondBackOrBeyondTheLatest) {
     EXPECT_FALSE(w.jumps(0, 0));
 }
 
+// Jumps met while reading are bridged: the clock goes on from the latest time, and what the
+// bridges took out (or put in) is counted.
+TEST(ClockWatch, FollowingBridgesTheJumps) {
+    constexpr std::int64_t kFrame = 3600;  // 25 pictures a second
+    ClockWatch w;
+    struct Step {
+        std::int64_t ts, followed;
+    };
+    const std::int64_t far = 20000 * kSecond;
+    for (const Step& s : {
+             Step{kSecond, kSecond},
+             Step{kSecond + kFrame, kSecond + kFrame},
+             Step{far, kSecond + 2 * kFrame},                 // forward by 20000 s: bridged
+             Step{far + kFrame, kSecond + 3 * kFrame},
+             Step{far + kFrame / 2, kSecond + 3 * kFrame - kFrame / 2},  // a little back: no jump
+             Step{5 * kSecond, kSecond + 4 * kFrame},         // back to a clock near the start: bridged
+             Step{5 * kSecond + kFrame, kSecond + 5 * kFrame},
+         }) {
+        EXPECT_EQ(w.follow(0, s.ts, kFrame), s.followed) << s.ts;
+    }
+    // From the first to the last packet the stream's clock went on by 4 s, the timeline by five
+    // pictures: the bridges took out the rest.
+    EXPECT_EQ(w.bridged(), 4 * kSecond - 4 * kFrame);
+}
+
 }  // namespace

@@ -385,7 +385,6 @@ private:
     TimeBases bases_;
     std::int64_t data_end_ = -1;  // where the data ends, before a tail of padding
     ClockWatch watch_;            // the packets read since the last seek
-    std::int64_t bridge_ = 0;     // ticks added to bridge the jumps found while reading
 };
 
 // Whether the clock between two places does not run as the stream's bytes do elsewhere: it goes
@@ -739,16 +738,10 @@ void PsDemuxer::find_jump(Sample a, Sample b, double ticks_per_byte) {
 // found at open, on from the latest time before it.
 void PsDemuxer::place_on_timeline(Pes& pes, int index, const Track& t) {
     if (pes.dts == AV_NOPTS_VALUE) return;
-    std::int64_t moved = bases_.to_timeline(pes.pos, pes.dts) - pes.dts + bridge_;
-    if (watch_.jumps(index, pes.dts + moved)) {
-        const std::int64_t by = watch_.latest() - (pes.dts + moved);
-        bridge_ += by;
-        moved += by;
-        bridged_ms_ -= av_rescale(by, 1000, kTicksPerSecond);
-    }
-    pes.dts += moved;
-    if (pes.pts != AV_NOPTS_VALUE) pes.pts += moved;
-    watch_.see(index, pes.dts, t.frame_ticks);
+    const std::int64_t dts = watch_.follow(index, bases_.to_timeline(pes.pos, pes.dts), t.frame_ticks);
+    if (pes.pts != AV_NOPTS_VALUE) pes.pts += dts - pes.dts;
+    pes.dts = dts;
+    bridged_ms_ = av_rescale(watch_.bridged(), 1000, kTicksPerSecond);
 }
 
 bool PsDemuxer::restart(std::int64_t pos) {
@@ -756,7 +749,6 @@ bool PsDemuxer::restart(std::int64_t pos) {
     ready_.clear();
     flushed_ = false;
     watch_.reset();
-    bridge_ = 0;
     bridged_ms_ = 0;
     for (Track* t : {&video_track_, &audio_track_}) {
         if (!t->parameters) continue;

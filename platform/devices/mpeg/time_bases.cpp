@@ -69,4 +69,14 @@ void ClockWatch::see(int track, std::int64_t ts, std::int64_t frame_ticks) {
     seen_ = true;
 }
 
+std::int64_t ClockWatch::follow(int track, std::int64_t ts, std::int64_t frame_ticks) {
+    ts += bridge_;
+    if (jumps(track, ts)) {
+        bridge_ += latest_ - ts;
+        ts = latest_;
+    }
+    see(track, ts, frame_ticks);
+    return ts;
+}
+
 }  // namespace plat::mpeg

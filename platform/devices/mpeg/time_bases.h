@@ -50,8 +50,8 @@ private:
     std::vector<TimeBase> pieces_;
 };
 
-// The timestamps of a stream's packets as they come, on the timeline: what a jump the pieces
-// did not know of looks like, and how far the clock has been moved to bridge it.
+// The timestamps of a stream's packets as they come: what a jump of the clock looks like, and
+// the bridging of the jumps the pieces did not know of.
 class ClockWatch {
 public:
     void reset();
@@ -60,13 +60,19 @@ public:
     void see(int track, std::int64_t ts, std::int64_t frame_ticks);
     // Just after the latest frame seen.
     std::int64_t latest() const { return latest_; }
-    bool empty() const { return !seen_; }
+
+    // `ts` moved past every jump so far: a jump is bridged, the clock going on from the latest
+    // time before it. Sees the moved time.
+    std::int64_t follow(int track, std::int64_t ts, std::int64_t frame_ticks);
+    // What the bridges took out of the timeline (negative when they put time in).
+    std::int64_t bridged() const { return -bridge_; }
 
 private:
     std::int64_t last_[2] = {0, 0};
     bool has_[2] = {false, false};
     std::int64_t latest_ = 0;
     bool seen_ = false;
+    std::int64_t bridge_ = 0;  // added to the timestamps that come
 };
 
 }  // namespace plat::mpeg
