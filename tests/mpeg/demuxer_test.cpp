@@ -320,6 +320,43 @@ TEST(JumpingClocks, ATailOfPaddingIsNotTheEnd) {
     std::filesystem::remove(padded);
 }
 
+// A transport stream joined from pieces goes to FFmpeg's demuxers; its clock is bridged at the
+// join as it is read, so the second piece's pictures follow the first's.
+TEST(JumpingClocks, AJoinedTransportStreamReadsOnAcrossTheJoin) {
+    const std::string dir = std::filesystem::path(temp_file("ts")).parent_path().string();
+    std::vector<std::string> pieces;
+    for (const char* source : {"testsrc", "testsrc2"}) {
+        const std::string mpg = mpegtest::make_piece(dir, source, "ntsc-vcd", source, 3);
+        const std::string ts = dir + "/" + source + ".ts";
+        const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y -i '" + mpg + "' -c copy -f mpegts '" + ts + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        pieces.push_back(ts);
+    }
+    const std::string joined = dir + "/joined.ts";
+    ASSERT_TRUE(mpegtest::join_files(joined, pieces));
+    std::unique_ptr<Demuxer> a = open_ffmpeg(pieces[0]), b = open_ffmpeg(pieces[1]);
+    ASSERT_TRUE(a && b);
+    OpenError error = OpenError::none;
+    std::unique_ptr<Demuxer> ours = open_ours(joined, error);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(ours->info().container, "mpegts");
+    const std::vector<Packet> pa = packets_of(*a), pb = packets_of(*b), po = packets_of(*ours);
+    EXPECT_EQ(po.size(), pa.size() + pb.size());
+    std::int64_t last = -1, steps = 0;
+    for (const Packet& p : po) {
+        if (p.stream != 0 || p.dts == AV_NOPTS_VALUE) continue;
+        const std::int64_t ms = ours->to_ms(p.dts, ours->video_index());
+        if (last >= 0) {
+            EXPECT_GE(ms, last) << "picture " << steps;
+            EXPECT_LE(ms, last + 200) << "picture " << steps;
+        }
+        last = ms;
+        ++steps;
+    }
+    EXPECT_NEAR(last, a->duration_ms() + b->duration_ms(), 200);
+    std::filesystem::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, JumpingClocks,
                          ::testing::Values(JumpCase{"joined_vcd", "ntsc-vcd", -1}, JumpCase{"joined_svcd", "ntsc-svcd", -1},
                                            JumpCase{"forward_20000s", "ntsc-vcd", 20000},

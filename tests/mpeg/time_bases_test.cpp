@@ -56,6 +56,10 @@ TEST(ClockWatch, AJumpIsMoreThanASecondBackOrBeyondTheLatest) {
     ClockWatch w;
     EXPECT_FALSE(w.jumps(0, 123456789));  // nothing seen: nothing to jump from
     w.see(0, 10 * kSecond, kFrame);
+    // The other stream's first packet may lie a while off.
+    EXPECT_FALSE(w.jumps(1, 10 * kSecond - 2 * kSecond));
+    EXPECT_FALSE(w.jumps(1, 10 * kSecond + 2 * kSecond));
+    EXPECT_TRUE(w.jumps(1, 10 * kSecond + 20 * kSecond));
     w.see(1, 10 * kSecond - kSecond / 2, 2160);  // sound half a second behind the pictures is usual
     struct Case {
         int track;

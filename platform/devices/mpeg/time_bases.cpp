@@ -58,8 +58,11 @@ void ClockWatch::reset() { *this = ClockWatch{}; }
 
 bool ClockWatch::jumps(int track, std::int64_t ts) const {
     if (!seen_) return false;
-    if (has_[track] && ts < last_[track] - kJumpTicks) return true;
-    return ts > latest_ + kJumpTicks;
+    // The first packet of a stream may lie well off the other's: muxers put pictures a second
+    // or more ahead of their sound.
+    constexpr std::int64_t kFirstOffTicks = 10 * 90000;
+    if (!has_[track]) return ts > latest_ + kFirstOffTicks || ts < latest_ - kFirstOffTicks;
+    return ts < last_[track] - kJumpTicks || ts > latest_ + kJumpTicks;
 }
 
 void ClockWatch::see(int track, std::int64_t ts, std::int64_t frame_ticks) {
