@@ -104,9 +104,9 @@ MountResult mount_source(const std::string& path) {
     std::string error;
     auto source = open_source(path, error);
     const bool opened = source != nullptr;
-    const bool device = opened && source->is_device();
+    const bool a_drive = opened && source->is_device();
     MountResult r = opened ? mount_drive_source(std::move(source)) : MountResult{-1, error};
-    if (r && !device) {
+    if (r && !a_drive) {
         // The player moves to its own folder after start-up: a relative name would then name
         // another file.
         std::error_code ec;
