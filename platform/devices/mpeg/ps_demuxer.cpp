@@ -37,6 +37,10 @@ constexpr int kClockSamplesDiscUneven = 16;
 // A stretch between two looks whose clock does not run as the stream's bytes do is halved down
 // to this, then read packet by packet.
 constexpr std::int64_t kJumpScanBytes = 128 * 1024;
+// At most this many looks go into narrowing stretches down: a stream whose pace swings a lot
+// opens in bounded time (fewer on a disc, for its seeks).
+constexpr int kNarrowingLooksFile = 1024;
+constexpr int kNarrowingLooksDisc = 48;
 
 constexpr std::size_t kBufferBytes = 256 * 1024;
 constexpr int kReadChunk = 64 * 1024;
@@ -384,6 +388,7 @@ private:
     bool flushed_ = false;
     TimeBases bases_;
     std::int64_t data_end_ = -1;  // where the data ends, before a tail of padding
+    int narrowing_looks_ = 0;     // left for find_jump
     ClockWatch watch_;            // the packets read since the last seek
 };
 
@@ -651,6 +656,7 @@ void PsDemuxer::find_time_bases() {
         if (reader_.failed()) return;
         pace = usual_pace(samples);
     }
+    narrowing_looks_ = form2_ ? kNarrowingLooksDisc : kNarrowingLooksFile;
     if (pace > 0) {
         for (std::size_t i = 1; i < samples.size() && !reader_.failed(); ++i)
             if (irregular(samples[i - 1].pos, samples[i - 1].ts, samples[i].pos, samples[i].ts, pace))
@@ -702,6 +708,7 @@ bool PsDemuxer::even(const std::vector<Sample>& samples, double pace) {
 // clock.
 void PsDemuxer::find_jump(Sample a, Sample b, double ticks_per_byte) {
     while (b.pos - a.pos > kJumpScanBytes) {
+        if (--narrowing_looks_ < 0) return;
         const Sample m = sample_at(a.pos + (b.pos - a.pos) / 2, kSeekScanBytes);
         if (!m.found() || m.pos <= a.pos || m.pos >= b.pos) break;
         if (irregular(a.pos, a.ts, m.pos, m.ts, ticks_per_byte))
