@@ -78,6 +78,9 @@ public:
 
     // What the user named: an image path, a device path, "memory".
     virtual std::string name() const = 0;
+    // One line for the user about how the source was read, when it was not read as it says
+    // (an image whose sheet names a file that is not there); empty otherwise.
+    virtual std::string note() const { return {}; }
     // A real drive: its tray moves and its disc may change behind our back.
     virtual bool is_device() const { return false; }
 
@@ -130,6 +133,7 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
 struct MountResult {
     int drive = -1;       // 0..25, or -1 on failure
     std::string error;    // one line, naming the source, when drive is -1
+    std::string note;     // one line, naming the source, about how it was read (see DriveSource::note)
     char letter() const { return drive >= 0 ? static_cast<char>('A' + drive) : '\0'; }
     explicit operator bool() const { return drive >= 0; }
 };
