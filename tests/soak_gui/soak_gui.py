@@ -3,7 +3,7 @@
 xdotool by a fixed-seed random hand: keys of the README's table, clicks and drags on the panel and
 the picture, boxes answered, over the demo disc, a broken disc, a file, a FIFO named as the file,
 a karaoke-sized menu and a chain of 1500 lists (the large discs the map's tests build beside the
-fixtures). The settings files are symbolic links into a dotfiles folder. After every burst the
+fixtures), and a clip whose clock jumps ahead and back. The settings files are symbolic links into a dotfiles folder. After every burst the
 program must still answer (it opens its About box on Ctrl+A); at the end Ctrl+X must end it with
 0, the settings files must still be links, and its standard error must hold no sanitizer report.
 
@@ -249,6 +249,17 @@ def main():
     fifo_dir = tempfile.mkdtemp(prefix="vornet-soak-fifo-")
     os.mkfifo(os.path.join(fifo_dir, "clip.mpg"))
     media.append(("fifo", os.path.join(fifo_dir, "clip.mpg")))
+    # A clip whose clock jumps 20000 s ahead in the middle and back to 0 after (three pieces
+    # joined with cat), as a joined film plays.
+    clip = os.path.join(a.fixtures, "mpeg1_sine.mpg")
+    ahead = os.path.join(fifo_dir, "ahead.mpg")
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", clip, "-c", "copy", "-output_ts_offset", "20000",
+                    "-f", "vcd", ahead], check=True)
+    with open(os.path.join(fifo_dir, "jumps.mpg"), "wb") as out:
+        for piece in (clip, ahead, clip):
+            with open(piece, "rb") as f:
+                out.write(f.read())
+    media.append(("jumps", os.path.join(fifo_dir, "jumps.mpg")))
     if a.only:
         media = [m for m in media if m[0] == a.only]
     xvfb = start_display(os.environ.get("SOAK_DISPLAY", ":78"))
