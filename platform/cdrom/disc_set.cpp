@@ -6,8 +6,10 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/cdrom.h"
@@ -133,7 +135,25 @@ std::vector<SetVolume> disc_set_beside(const std::string& image_path, const Disc
         if (it->is_regular_file(ec) && is_image_extension(extension_of(it->path()))) files.push_back(it->path());
     std::sort(files.begin(), files.end());
 
+    // The data files the folder's sheets describe are read through those sheets: by the sheet's
+    // own name (.ccd, .mds), or by the names a .cue or .toc quotes.
+    std::set<std::string> described;
+    for (const fs::path& q : files) {
+        const std::string ext = extension_of(q);
+        if (ext != ".cue" && ext != ".toc") continue;
+        std::ifstream in(q);
+        std::string text(64 * 1024, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        for (std::size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1)) {
+            const std::size_t close = text.find('"', open + 1);
+            if (close == std::string::npos) break;
+            described.insert(lower(fs::path(text.substr(open + 1, close - open - 1)).filename().string()));
+            open = close;
+        }
+    }
     auto has_sheet = [&](const fs::path& p) {
+        if (described.count(lower(p.filename().string()))) return true;
         const std::string stem = lower(p.stem().string());
         return std::any_of(files.begin(), files.end(), [&](const fs::path& q) {
             return q != p && is_sheet_extension(extension_of(q)) && lower(q.stem().string()) == stem;

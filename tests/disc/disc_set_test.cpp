@@ -118,6 +118,24 @@ TEST_F(SetFolder, IsFoundByAlbumAndNumberWhateverTheNames) {
     EXPECT_TRUE(notes.empty()) << notes.front();
 }
 
+TEST_F(SetFolder, IsFoundAcrossImageForms) {
+    // Disc 1 as a Nero image, disc 2 as a cdrdao sheet with a file per track.
+    fs::copy_file(Fixture("set_b1.nrg"), dir / "Pair CD1.nrg");
+    for (const fs::directory_entry& e : fs::directory_iterator(Fixture("set_b2_toc")))
+        fs::copy_file(e.path(), dir / e.path().filename());
+    const std::string one = (dir / "Pair CD1.nrg").string();
+    plat::DiscLabel own;
+    std::string error;
+    ASSERT_TRUE(plat::read_disc_label(one, own, error)) << error;
+    EXPECT_EQ(own.status_flags & 0x40, 0x40);  // disc 2 starts at its second sequence
+    std::vector<std::string> notes;
+    const std::vector<plat::SetVolume> set = plat::disc_set_beside(one, own, notes);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].volume, 2);
+    EXPECT_EQ(set[0].path, (dir / "set_b2.toc").string());
+    EXPECT_TRUE(notes.empty()) << notes.front();  // the sheet's track files are no discs of their own
+}
+
 TEST_F(SetFolder, LeavesOutWhatCannotBeADiscOfTheSet) {
     const std::string one = Copy("set_a1", "a.cue", "a.bin");
     Copy("set_a2", "b.cue", "b.bin");

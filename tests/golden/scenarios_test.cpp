@@ -597,6 +597,16 @@ TEST_F(Golden, AWalkAcrossTheDiscsOfASet) {
     });
     State();
     Step("Power", [&] { Click(Power); });
+    Step("a pair without menus, disc 1 a Nero image; disc 2 starts at its second sequence", [&] {
+        plat::unmount_all();
+        plat::set_preferred_drive(-1);
+        MountFixture("set_b1.nrg");
+        CheckCommandLineWords(panel, {"VIDEOCD"});
+        Notify(MCI_NOTIFY_SUCCESSFUL);
+        RunFor(1000);
+    });
+    State();
+    Step("Power", [&] { Click(Power); });
     EXPECT_GOLDEN("walk_set", *log);
 }
 
