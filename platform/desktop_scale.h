@@ -3,6 +3,7 @@
 // position the player works with stays in the skin's own pixels.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 namespace plat {
@@ -18,5 +19,10 @@ inline constexpr int kMaxScale = 8;
 // $VORNET_SCALE before $GDK_SCALE before the dots per inch (96 a step: 192 gives 2, 288 gives
 // 3); a value that is no whole number from 1 to kMaxScale is passed over. 1 when nothing says.
 int desktop_scale(const ScaleSources& sources);
+
+// Xft.dpi in the X resources' text ("Xft.dpi:\t192" a line).
+std::optional<double> dpi_in_resources(const char* text);
+// Xft/DPI in the settings an XSETTINGS manager publishes (_XSETTINGS_SETTINGS, as read).
+std::optional<double> dpi_in_xsettings(const unsigned char* data, std::size_t size);
 
 }  // namespace plat

@@ -1,6 +1,10 @@
 // The desktop's scale: which setting wins, and what each value gives.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/desktop_scale.h"
 
 namespace {
@@ -43,6 +47,52 @@ TEST(DesktopScale, OwnSettingBeforeTheToolkitsBeforeTheDotsPerInch) {
             << "VORNET_SCALE=" << (c.vornet ? c.vornet : "(unset)") << " GDK_SCALE=" << (c.gdk ? c.gdk : "(unset)")
             << " dpi=" << (c.dpi ? *c.dpi : 0.0);
     }
+}
+
+TEST(DesktopScale, DotsPerInchFromTheResources) {
+    EXPECT_EQ(plat::dpi_in_resources("Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n"), 192.0);
+    EXPECT_EQ(plat::dpi_in_resources("Xft.dpi: 144.5"), 144.5) << "the last line needs no line end";
+    EXPECT_EQ(plat::dpi_in_resources("*dpi:\t192\nXft.dpi:\tmany\n"), std::nullopt);
+    EXPECT_EQ(plat::dpi_in_resources("Xft.dpix:\t192\n"), std::nullopt);
+    EXPECT_EQ(plat::dpi_in_resources(nullptr), std::nullopt);
+}
+
+// Settings as an XSETTINGS manager writes them, in either byte order.
+std::vector<unsigned char> xsettings(bool msb, int dpi_times_1024, bool truncate = false) {
+    std::vector<unsigned char> d;
+    const auto card = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = 8 * (msb ? bytes - 1 - i : i);
+            d.push_back(static_cast<unsigned char>(v >> shift));
+        }
+    };
+    const auto name = [&](const std::string& n) {
+        card(static_cast<std::uint32_t>(n.size()), 2);
+        d.insert(d.end(), n.begin(), n.end());
+        while (d.size() % 4) d.push_back(0);
+    };
+    d = {static_cast<unsigned char>(msb ? 1 : 0), 0, 0, 0};
+    card(7, 4);  // serial
+    card(3, 4);  // settings
+    // A string, a colour, then the integer asked for.
+    d.push_back(1), d.push_back(0), name("Net/ThemeName"), card(0, 4), card(5, 4);
+    for (char c : std::string("Adw\0\0\0\0\0", 8)) d.push_back(static_cast<unsigned char>(c));
+    d.push_back(2), d.push_back(0), name("Gtk/Colour"), card(0, 4), card(0, 4), card(0, 4);
+    d.push_back(0), d.push_back(0), name("Xft/DPI"), card(0, 4), card(static_cast<std::uint32_t>(dpi_times_1024), 4);
+    if (truncate) d.resize(d.size() - 2);
+    return d;
+}
+
+TEST(DesktopScale, DotsPerInchFromTheSettingsManager) {
+    for (bool msb : {false, true}) {
+        const auto d = xsettings(msb, 192 * 1024);
+        EXPECT_EQ(plat::dpi_in_xsettings(d.data(), d.size()), 192.0) << "byte order " << msb;
+        const auto cut = xsettings(msb, 192 * 1024, true);
+        EXPECT_EQ(plat::dpi_in_xsettings(cut.data(), cut.size()), std::nullopt) << "a value cut short is none";
+    }
+    const auto none = xsettings(false, 0);
+    EXPECT_EQ(plat::dpi_in_xsettings(none.data(), none.size()), std::nullopt);
+    EXPECT_EQ(plat::dpi_in_xsettings(nullptr, 0), std::nullopt);
 }
 
 }  // namespace
