@@ -90,6 +90,10 @@ public:
     // presents and over the pictures put straight on the screen.
     virtual bool shows_overlays() { return false; }
 
+    // While `awake`, the desktop's screen saver and power saving keep away, for `activity`
+    // ("Playing video"); otherwise the screen may blank as it would without us.
+    virtual void keep_screen_awake(bool /*awake*/, const char* /*activity*/) {}
+
     virtual void set_cursor(CursorKind kind) = 0;
     virtual win::POINT cursor_pos() = 0;
     virtual void set_capture(win::HWND hwnd) = 0;  // 0 releases

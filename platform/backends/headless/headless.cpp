@@ -156,6 +156,9 @@ public:
         shown_[h] = fb;
     }
     bool shows_overlays() override { return overlays_; }
+    void keep_screen_awake(bool awake, const char* activity) override {
+        awake_changes_.push_back(awake ? activity : "");
+    }
 
     void set_cursor(CursorKind k) override { cursor_ = k; }
     win::POINT cursor_pos() override { return cursor_pos_; }
@@ -201,6 +204,7 @@ public:
     std::map<win::HWND, int> presents_;
     std::map<win::HWND, Framebuffer> shown_;  // what the screen would show, overlays included
     bool overlays_ = false;
+    std::vector<std::string> awake_changes_;
     CursorKind cursor_ = CursorKind::arrow;
     win::POINT cursor_pos_;
     win::HWND capture_ = 0;
@@ -233,6 +237,7 @@ void install() {
     b.presents_.clear();
     b.shown_.clear();
     b.overlays_ = false;
+    b.awake_changes_.clear();
     b.cursor_ = CursorKind::arrow;
     b.cursor_pos_ = {};
     b.capture_ = 0;
@@ -307,6 +312,7 @@ std::optional<WindowView> view(win::HWND h) {
 CursorKind cursor() { return g_backend->cursor_; }
 win::HWND capture() { return g_backend->capture_; }
 void show_overlays(bool on) { g_backend->overlays_ = on; }
+const std::vector<std::string>& screen_awake_changes() { return g_backend->awake_changes_; }
 
 int presents(win::HWND h) {
     auto it = g_backend->presents_.find(h);

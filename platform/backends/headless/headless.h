@@ -57,5 +57,8 @@ int presents(win::HWND hwnd);  // how often a window was presented
 const Framebuffer* presented(win::HWND hwnd);
 // Whether the backend says it shows overlay lines (off after install(): nobody sees them).
 void show_overlays(bool on);
+// Every change the backend was told of keeping the screen awake: the activity's name while
+// awake, "" when the screen may blank again.
+const std::vector<std::string>& screen_awake_changes();
 
 }  // namespace plat::headless

@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/backends/sdl/file_chooser.h"
@@ -138,6 +139,11 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // The screen saver is kept away only while a picture plays (keep_screen_awake), under
+        // the program's own name: SDL would hold it off from the start to the end.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_APP_NAME, "Vornet");
+        SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Playing video");
         // Without a display SDL would fall back to an invisible offscreen window: refuse unless a
         // driver was asked for by name.
         const bool driver_asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
@@ -353,6 +359,21 @@ public:
         unlock_window_surface(it->second.window.get(), show);
     }
     bool shows_overlays() override { return true; }
+
+    void keep_screen_awake(bool awake, const char* activity) override {
+        if (display_gone()) return;
+        if (awake) {
+            // SDL asks the desktop (the portal in a sandbox, else org.freedesktop.ScreenSaver) with
+            // the name the hint holds when it asks; a new name is a new request.
+            const bool renamed = !SDL_IsScreenSaverEnabled() && activity_ != activity;
+            if (renamed) SDL_EnableScreenSaver();
+            activity_ = activity;
+            SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, activity);
+            SDL_DisableScreenSaver();
+        } else {
+            SDL_EnableScreenSaver();
+        }
+    }
 
     void set_cursor(CursorKind k) override {
         if (display_gone()) return;
@@ -769,6 +790,7 @@ private:
     bool metrics_known_ = false;
     int screen_w_ = 1024, screen_h_ = 768;  // the screen's own pixels
     int scale_ = 1;                          // screen pixels to one of the skin's, each way
+    std::string activity_;                   // what the screen is kept awake for
     std::vector<std::uint32_t> scaled_row_;
     win::POINT last_cursor_{};
     // The end of the program, once asked for (player thread).
