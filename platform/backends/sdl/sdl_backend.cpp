@@ -502,7 +502,8 @@ private:
     }
 
     // SDL is asked for events only when its queue holds some or the server has sent some; and
-    // now and then regardless, since SDL keeps the screen saver away while it is pumped.
+    // now and then regardless, since SDL keeps the screen saver away while it is pumped (while a
+    // picture plays).
     void wait_on_x11(std::uint32_t timeout_ms) {
         bool pump = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_wait_->wait(timeout_ms);
         const std::uint32_t now = SDL_GetTicks();
