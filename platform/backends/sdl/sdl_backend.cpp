@@ -172,6 +172,10 @@ public:
         std::optional<double> dpi;
         if (on_x11()) learn_desktop(dpi);
         scale_ = desktop_scale({std::getenv("VORNET_SCALE"), std::getenv("GDK_SCALE"), dpi});
+        // The file chooser's toolkit takes GDK_SCALE; a scale only our own setting asked for is
+        // handed on to it (the dots per inch it reads for itself, for its text).
+        if (std::getenv("VORNET_SCALE") && !std::getenv("GDK_SCALE") && scale_ > 1)
+            setenv("GDK_SCALE", std::to_string(scale_).c_str(), 0);
         SDL_StartTextInput();
         arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
         wait_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
