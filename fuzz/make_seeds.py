@@ -5,7 +5,8 @@
 
 Seeds go to fuzz/<target>/corpus/ beside this script: PSD files for psd_reader (multiplier byte,
 extended flag, the file), INFO+ENTRIES pairs for vcd_files, cue sheets for cue_mount, the file system sectors of the demo disc for iso_fs; sheets of several files for cue_files, toc
-files for toc_file, small Nero images for nrg_image, the first sectors of the demo disc for
+files for toc_file, small Nero images for nrg_image, a CloneCD table for ccd_table, Alcohol
+descriptors for mds_image, the first sectors of the demo disc for
 bin_sniff (2352 and 2336 bytes) and iso_image; the SVCD catalogue files for svcd_files.
 """
 import os
@@ -17,6 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'tools', 'mkvcd'))
 import mkvcd  # noqa: E402
 import nrg  # noqa: E402
+import clonecd  # noqa: E402
+import alcohol  # noqa: E402
 
 SEED_SECTORS = 24  # the volume descriptors and the directories of the fixture discs
 
@@ -101,6 +104,12 @@ def main():
             out = os.path.join(tmp, name + '.nrg')
             nrg.write_nrg(os.path.join(tmp, 'seed.cue'), out, v1=v1)
             write('nrg_image', name, open(out, 'rb').read())
+        # The same disc as a CloneCD table and as Alcohol descriptors (without and with subchannel).
+        clonecd.write_ccd(os.path.join(tmp, 'seed.cue'), os.path.join(tmp, 'seed.ccd'))
+        write('ccd_table', 'two_tracks', open(os.path.join(tmp, 'seed.ccd'), 'rb').read())
+        for sub, name in ((False, 'two_tracks'), (True, 'two_tracks_sub')):
+            alcohol.write_mds(os.path.join(tmp, 'seed.cue'), os.path.join(tmp, name + '.mds'), sub=sub)
+            write('mds_image', name, open(os.path.join(tmp, name + '.mds'), 'rb').read())
     if os.path.exists(iso):
         with open(iso, 'rb') as f:
             write('iso_image', 'demo', f.read(SEED_SECTORS * 2048))

@@ -8,6 +8,7 @@
 
 #include "state/state.h"
 #include "disc/list_table.h"
+#include "disc/volume_set.h"
 #include "panel/panel.h"
 #include "platform/overlay.h"
 
@@ -104,6 +105,11 @@ bool ReadTimeText(HWND hWnd, char* text, std::size_t size) {
     std::snprintf(command, sizeof command, "set mcidrv time format %s ", format);
     Ask(hWnd, command, ignored, sizeof ignored);
     if (!ok) return false;
+    // A disc of a set says which one it is.
+    if (DiscInSet()) {
+        const std::size_t used = std::strlen(where);
+        std::snprintf(where + used, sizeof where - used, "%sdisc %d/%d", used ? "  " : "", Volume_Number, Volume_Count);
+    }
     FormatTimeText(text, size, elapsed, total, where);
     return true;
 }

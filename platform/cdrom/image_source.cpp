@@ -55,8 +55,7 @@ public:
     CdStatus read_raw_sector(std::int32_t lsn, std::span<std::uint8_t, kRawSectorBytes> out) override {
         const ImageExtent* e = extent_of(lsn);
         if (e == nullptr) return CdStatus::out_of_range;
-        const std::size_t unit = stored_bytes(e->form);
-        const std::uint64_t at = e->offset + static_cast<std::uint64_t>(lsn - e->first_lsn) * unit;
+        const std::uint64_t at = e->offset + static_cast<std::uint64_t>(lsn - e->first_lsn) * extent_stride(*e);
         const int fd = e->file >= 0 ? files_[static_cast<std::size_t>(e->file)].get() : -1;
         std::memset(out.data(), 0, kRawSectorBytes);
         switch (e->form) {
@@ -75,10 +74,14 @@ public:
                 out[kSubheaderOffset + 2] = out[kSubheaderOffset + 6] = 0x08;  // submode: data
                 return read_at(fd, at, out.data() + kMode2DataOffset, kForm1DataBytes) ? CdStatus::ok
                                                                                       : CdStatus::read_error;
-            case SectorForm::zero_data:
+            case SectorForm::zero_data: {
                 sector::write_header(out, lsn, 2);
                 out[kSubheaderOffset + 2] = out[kSubheaderOffset + 6] = kSubmodeForm2;
+                // With the EDC a disc's writer gives an empty Form 2 sector (vcdimager does).
+                const std::uint32_t e = sector::edc(std::span<const std::uint8_t>(out.data() + kSubheaderOffset, 2332));
+                for (int k = 0; k < 4; ++k) out[kSubheaderOffset + 2332 + k] = static_cast<std::uint8_t>(e >> (8 * k));
                 return CdStatus::ok;
+            }
             case SectorForm::zero_audio:
                 return CdStatus::ok;
         }
@@ -115,6 +118,10 @@ std::size_t stored_bytes(SectorForm form) {
         case SectorForm::zero_audio: return 0;
     }
     return 0;
+}
+
+std::uint64_t extent_stride(const ImageExtent& extent) {
+    return extent.stride != 0 ? extent.stride : stored_bytes(extent.form);
 }
 
 const char* form_name(SectorForm form) {
@@ -204,7 +211,11 @@ bool check_image_layout(const ImageLayout& layout, const std::vector<std::uint64
                 error = "a track without a file";
                 return false;
             }
-            const std::uint64_t end = e.offset + static_cast<std::uint64_t>(e.count) * unit;
+            if (e.stride != 0 && e.stride < unit) {
+                error = "a track's sectors overlap in their file";
+                return false;
+            }
+            const std::uint64_t end = e.offset + static_cast<std::uint64_t>(e.count - 1) * extent_stride(e) + unit;
             if (end > file_bytes[static_cast<std::size_t>(e.file)]) {
                 error = "\"" + printable(layout.files[static_cast<std::size_t>(e.file)].shown) +
                         "\" is shorter than its tracks";

@@ -211,7 +211,7 @@ TEST_F(OpenImageTest, ACueChosenInTheOpenFileDialogPlaysWithItsMenu) {
     const auto& filters = plat::headless::file_requests().back().filters;
     ASSERT_GE(filters.size(), 2u);
     EXPECT_EQ(filters[0].first, "MPEG Files(*.mpg;*.dat)");
-    EXPECT_EQ(filters[1].second, "*.cue;*.bin;*.img;*.toc;*.nrg;*.iso");
+    EXPECT_EQ(filters[1].second, "*.cue;*.bin;*.img;*.toc;*.nrg;*.ccd;*.mds;*.mdf;*.iso");
     letter = 'D';
     EXPECT_EQ(PBC_Active, 1) << trace();
     EXPECT_TRUE(Loaded("SEGMENT\\ITEM0001.DAT")) << Current_File;
