@@ -30,6 +30,7 @@ struct WindowView {
     win::HWND hwnd = 0;
     std::string title;
     win::DWORD style = 0;
+    win::HWND owner = 0;         // the window a box belongs to (0: none)
     win::RECT client_on_screen;  // the client area in screen coordinates
     ShowState show = ShowState::hidden;
     bool full_screen = false;  // popup style covering the whole screen

@@ -22,6 +22,7 @@ struct Window {
     win::WNDPROC proc = nullptr;
     std::string title;
     win::DWORD style = 0;
+    win::HWND owner = 0;      // a box's owner (the hWndParent of CreateWindow)
     win::RECT rect;           // window rectangle on the screen
     win::RECT restore_rect;   // the rectangle to go back to from minimised / maximised
     ShowState show = ShowState::hidden;

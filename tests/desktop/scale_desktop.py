@@ -64,9 +64,8 @@ def sent(p, command, since=0, timeout=5.0):
 # The idle panel at scale 1 and at scale 2: the same picture, each pixel doubled.
 one = run(env={"VORNET_SCALE": "1"})
 wid = one.window("VCD Vornet")
+xdotool("mousemove", "0", "700")  # away from the panel: no hint in the picture
 time.sleep(2.5)  # the start-up picture
-xdotool("mousemove", "0", "700")
-time.sleep(0.3)
 small = shot(wid, "panel-1.png")
 check("VORNET_SCALE=1: the panel is 442 x 100", one.geometry(wid)[2:] == (442, 100))
 quit(one, wid)
@@ -76,9 +75,8 @@ wid = two.window("VCD Vornet")
 x, y, w, h = two.geometry(wid)
 check("GDK_SCALE=2: the panel is 884 x 200", (w, h) == (884, 200), f"{w} x {h}")
 check("... at twice its place", (x, y) == (100, 100), f"{x}, {y}")
-time.sleep(2.5)
 xdotool("mousemove", "0", "700")
-time.sleep(0.3)
+time.sleep(2.5)
 big = shot(wid, "panel-2.png")
 doubled = os.path.join(work, "panel-1-doubled.png")
 subprocess.run(["convert", small, "-filter", "point", "-scale", "200%", doubled], check=True)

@@ -148,10 +148,13 @@ TEST_F(WindowTest, TheRealMessageBoxOpensCentredOverItsOwner) {
             if (c.shown) ShowWindow(owner, SW_SHOW);
         }
         static RECT box;
+        static HWND box_owner;
         box = {};
+        box_owner = 0;
         SetTimer(0, 14, 50, [](HWND, UINT, UINT, DWORD) {
             KillTimer(0, 14);
             GetWindowRect(GetActiveWindow(), &box);
+            if (auto v = plat::headless::view(GetActiveWindow())) box_owner = v->owner;
             plat::headless::type(GetActiveWindow(), '\r');
         });
         MessageBox(owner, "The file is not an MPEG stream.", "MCI Error", MB_OK | MB_ICONHAND);
@@ -162,6 +165,7 @@ TEST_F(WindowTest, TheRealMessageBoxOpensCentredOverItsOwner) {
         const int x = std::clamp(cx - w / 2, 0, 1024 - w), y = std::clamp(cy - h / 2, 0, 768 - h);
         EXPECT_NEAR(box.left, x, 1) << c.where;
         EXPECT_NEAR(box.top, y, 1) << c.where;
+        EXPECT_EQ(box_owner, owner) << c.where << ": the backend is told whose box it is";
         if (owner) DestroyWindow(owner);
     }
 }

@@ -276,6 +276,10 @@ public:
             icon_tried_ = true;
         }
         if (icon_) SDL_SetWindowIcon(sw, icon_.get());
+        // A box belongs to the window it was opened over: the window manager keeps it above that
+        // window and places it as it places a dialog of its own.
+        if (auto owner = windows_.find(v.owner); v.owner && owner != windows_.end() && owner->second.shown)
+            SDL_SetWindowModalFor(sw, owner->second.window.get());
         NativeWindow& n = windows_[v.hwnd];
         n.window.reset(sw);
         n.view = v;
