@@ -16,6 +16,13 @@ int screen_scale() { return has_backend() ? backend().scale() : 1; }
 bool client_size(win::HWND hwnd, int& width, int& height) {
     Window* w = find_window(hwnd);
     if (!w) return false;
+    // While the client area keeps its size, the size the last picture was drawn at (the
+    // framebuffer's when the screen's pixels could not be had): no new picture is asked for.
+    if (w->fb.width == w->drawn_fb_width && w->fb.height == w->drawn_fb_height) {
+        width = w->drawn_width;
+        height = w->drawn_height;
+        return true;
+    }
     // A picture is drawn at the screen's own resolution.
     const int s = screen_scale();
     width = w->fb.width * s;
@@ -69,15 +76,21 @@ bool begin_picture(win::HWND hwnd, PictureTarget& target) {
     if (!w || w->fb.width <= 0 || w->fb.height <= 0) return false;
     screen_locked = false;
     const int s = screen_scale();
+    w->drawn_fb_width = w->fb.width;
+    w->drawn_fb_height = w->fb.height;
     if (w->show != ShowState::hidden && backend().lock_screen_pixels(hwnd, target)) {
         if (target.width == w->fb.width * s && target.height == w->fb.height * s) {
             screen_locked = true;
             locked_screen = target;
+            w->drawn_width = target.width;
+            w->drawn_height = target.height;
             return true;
         }
         backend().unlock_screen_pixels(hwnd, false);  // the screen lags behind a resize
     }
     target = framebuffer_target(w->fb);
+    w->drawn_width = target.width;
+    w->drawn_height = target.height;
     return true;
 }
 
