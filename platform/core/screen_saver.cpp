@@ -1,5 +1,7 @@
-// The screen saver keeps away while pictures play in a window the user can see: asked of the
-// activities a few times a second, told to the backend on a change only.
+// The screen saver keeps away while pictures play in a window the user can see. Whatever
+// changes that (a command, the end of a stream, a window minimised) comes with a turn of the
+// message loop, which asks the hooks again: the activities are asked then, and the backend is
+// told of a change only. Nothing wakes the loop for it.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -10,8 +12,6 @@
 
 namespace plat {
 namespace {
-
-constexpr std::uint32_t kLook_ms = 250;
 
 class ScreenSaverGuard final : public LoopHook {
 public:
@@ -34,27 +34,24 @@ public:
         return nullptr;
     }
 
-    std::uint32_t next_due_ms(std::uint32_t now) override {
-        if (now - looked_ms_ >= kLook_ms) return now;
-        return looked_ms_ + kLook_ms;
-    }
-    void run(std::uint32_t now) override {
-        looked_ms_ = now;
-        tell(visible());
-    }
+    std::uint32_t next_due_ms(std::uint32_t now) override { return told(visible()) ? UINT32_MAX : now; }
+    void run(std::uint32_t) override { tell(visible()); }
 
 private:
+    bool told(const PictureActivity* playing) const {
+        if (!playing) return !awake_;
+        return awake_ && std::strcmp(playing->activity_name(), name_) == 0;
+    }
     void tell(const PictureActivity* playing) {
+        if (told(playing)) return;
         const char* name = playing ? playing->activity_name() : nullptr;
         const bool awake = playing != nullptr;
-        if (awake == awake_ && (!awake || std::strcmp(name, name_) == 0)) return;
         awake_ = awake;
         name_ = name ? name : "";
         if (has_backend()) backend().keep_screen_awake(awake, name_);
     }
 
     std::vector<PictureActivity*> activities_;
-    std::uint32_t looked_ms_ = 0;
     bool awake_ = false;
     const char* name_ = "";
 };
