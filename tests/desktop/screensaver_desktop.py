@@ -1,7 +1,8 @@
 """The screen saver: on a private session bus with a stand-in org.freedesktop.ScreenSaver that
 records what it is asked. Started with nothing open, nothing is inhibited; a clip that plays is
 (as "Vornet", "Playing video"); a pause, the stop and the end let it go within a second, with the
-cookie it was given; Play takes it again."""
+cookie it was given; Play takes it again. The demo disc's menu, a still that waits five seconds
+for a choice, holds nothing while it waits."""
 import os
 import shutil
 import subprocess
@@ -104,6 +105,21 @@ try:
     check("nothing more while it stands at the end", len(calls()) == n + 1, str(calls()[n:]))
     key(p, panel, "ctrl+x")
     check("it ends with 0", p.wait() == 0)
+
+    disc = os.environ.get("VORNET_FIXTURES") and os.path.join(os.environ["VORNET_FIXTURES"], "demo.cue")
+    if disc and os.path.exists(disc):
+        n = len(calls())
+        p = Player(program, [disc])
+        panel = p.window("VCD Vornet")
+        # The menu's still is a stream of a moment; then the menu waits for a choice.
+        wait_for(lambda: any(c.startswith("UnInhibit ") for c in calls()[n:]), 10)
+        got = calls()[n:]
+        check("the menu's still lets it go once shown", got[-1:] and got[-1].startswith("UnInhibit "), str(got))
+        n = len(calls())
+        time.sleep(3.0)
+        check("nothing is inhibited while the menu waits for a choice", calls()[n:] == [], str(calls()[n:]))
+        key(p, panel, "ctrl+x")
+        p.wait()
 finally:
     stand_in.terminate()
     stand_in.wait()
