@@ -72,13 +72,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!request.disc_info.empty()) return RunDiscInfoCommand(request.disc_info);
-    if (!request.pbc_map_source.empty()) return RunPBCMapCommand(request.pbc_map_source, request.pbc_map_out);
+    if (!request.pbc_map_source.empty()) return RunPBCMapCommand(request);
+    if (request.check) return RunDiscCheckCommand(request);
 
     FindProgramFiles();
     plat::scan_real_drives();
     for (const std::string& source : request.cd_sources) {
         plat::MountResult m = plat::mount_source(source);
         if (!m) std::fprintf(stderr, "vornet: %s\n", m.error.c_str());
+        else if (!m.note.empty()) std::fprintf(stderr, "vornet: %s\n", m.note.c_str());
     }
 
     ReportUnplayableFile(request);

@@ -78,6 +78,9 @@ public:
 
     // What the user named: an image path, a device path, "memory".
     virtual std::string name() const = 0;
+    // One line for the user about how the source was read, when it was not read as it says
+    // (an image whose sheet names a file that is not there); empty otherwise.
+    virtual std::string note() const { return {}; }
     // A real drive: its tray moves and its disc may change behind our back.
     virtual bool is_device() const { return false; }
 
@@ -98,6 +101,18 @@ public:
     virtual bool has_raw_sectors() const = 0;
     // One raw 2352-byte sector (sync, header, subheader, data, EDC/ECC).
     virtual CdStatus read_raw_sector(std::int32_t lsn, std::span<std::uint8_t, kRawSectorBytes> out) = 0;
+    // `count` raw sectors from `lsn` on, 2352 bytes each (the disc check reads in runs). The
+    // default reads them one by one.
+    virtual CdStatus read_raw_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out);
+    // True for a source whose reads may run at once from several threads (an image read with
+    // positional reads): the disc check then reads without queueing on the drive.
+    virtual bool reads_concurrently() const { return false; }
+    // False for a sector the source holds as its user data only (an .iso, a MODE1/2048 track):
+    // its sync, header and error codes read back made up, so there is nothing to check them by.
+    virtual bool keeps_sector_codes(std::int32_t lsn) const {
+        (void)lsn;
+        return has_raw_sectors();
+    }
     // The 2048 bytes of user data of a Mode 1 or Mode 2 Form 1 sector.
     virtual CdStatus read_data_sector(std::int32_t lsn, std::span<std::uint8_t, kForm1DataBytes> out);
     // `count` audio sectors of 2352 bytes each.
@@ -130,6 +145,7 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
 struct MountResult {
     int drive = -1;       // 0..25, or -1 on failure
     std::string error;    // one line, naming the source, when drive is -1
+    std::string note;     // one line, naming the source, about how it was read (see DriveSource::note)
     char letter() const { return drive >= 0 ? static_cast<char>('A' + drive) : '\0'; }
     explicit operator bool() const { return drive >= 0; }
 };
@@ -204,6 +220,13 @@ struct DiscFileInfo {
 bool is_disc_path(std::string_view path);
 // Looks the path up on the disc. A path naming a directory gives ok with `directory` set.
 CdStatus find_disc_file(std::string_view path, DiscFileInfo& out);
+// The entries of a directory of the disc ("E:\", "E:\MPEGAV"), as the disc lists them, without
+// "." and "..".
+struct DiscDirEntry {
+    std::string name;  // upper case, without ";1"
+    DiscFileInfo info;
+};
+CdStatus list_disc_directory(std::string_view path, std::vector<DiscDirEntry>& out);
 // Reads from a file's plain byte stream (see size_bytes). Reads past the end yield fewer
 // bytes (0 at the end) and ok.
 CdStatus read_disc_file(const DiscFileInfo& file, std::uint64_t offset, std::span<std::uint8_t> out,

@@ -98,22 +98,25 @@ MountResult mount_source(const std::string& path) {
     {
         Table& t = table();
         std::lock_guard lock(t.mutex);
-        if (const int d = device_slot(t, device); d >= 0) return MountResult{d, {}};
-        if (free_slot(t) < 0) return MountResult{-1, path + ": no free drive letter"};
+        if (const int d = device_slot(t, device); d >= 0) return MountResult{d, {}, {}};
+        if (free_slot(t) < 0) return MountResult{-1, path + ": no free drive letter", {}};
     }
     std::string error;
     auto source = open_source(path, error);
     const bool opened = source != nullptr;
+    const std::string note = opened ? source->note() : std::string();
     const bool is_device = opened && source->is_device();
-    MountResult r = opened ? mount_drive_source(std::move(source)) : MountResult{-1, error};
+    const std::string image = opened ? source->name() : path;
+    MountResult r = opened ? mount_drive_source(std::move(source)) : MountResult{-1, error, {}};
+    if (r && !note.empty()) r.note = printable(path) + ": " + note;
     if (r && !is_device) {
         // The player moves to its own folder after start-up: a relative name would then name
         // another file.
         std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        const std::filesystem::path absolute = std::filesystem::absolute(image, ec);
         if (auto d = get_drive(r.drive)) {
             std::lock_guard lock(d->mutex);
-            d->image_path = ec ? path : absolute.lexically_normal().string();
+            d->image_path = ec ? image : absolute.lexically_normal().string();
         }
     }
     if (!r) {
@@ -153,16 +156,16 @@ std::vector<std::string> take_mount_failures() {
 }
 
 MountResult mount_drive_source(std::unique_ptr<DriveSource> source, int drive) {
-    if (!source) return MountResult{-1, "no source"};
+    if (!source) return MountResult{-1, "no source", {}};
     Table& t = table();
     std::lock_guard lock(t.mutex);
     if (drive < 0) drive = free_slot(t);
-    if (drive < 0 || drive >= kDriveCount) return MountResult{-1, "no free drive letter"};
-    if (t.slots[drive]) return MountResult{-1, "the drive letter is in use"};
+    if (drive < 0 || drive >= kDriveCount) return MountResult{-1, "no free drive letter", {}};
+    if (t.slots[drive]) return MountResult{-1, "the drive letter is in use", {}};
     auto d = std::make_shared<Drive>();
     d->source = std::move(source);
     t.slots[drive] = std::move(d);
-    return MountResult{drive, {}};
+    return MountResult{drive, {}, {}};
 }
 
 void unmount_drive(int drive) {

@@ -57,6 +57,7 @@ struct ImageLayout {
     std::vector<ImageFile> files;
     std::vector<ImageExtent> extents;  // in LSN order, without holes, from LSN 0
     std::vector<TrackInfo> tracks;     // numbered from 1 without gaps
+    std::string note;                  // one line for the user when the image was read in another way than it says
 };
 
 // Checks a layout from any reader: extents in order and without holes, tracks in order and
@@ -109,8 +110,18 @@ std::string directory_of(const std::string& path);
 // the image's directory.
 std::string beside(const std::string& image_path, const std::string& name);
 
+// The file an image names, as beside() finds it; when there is no such file, the one file of
+// that folder whose name matches without regard to case (sheets made on Windows name
+// "CDDA.BIN" beside cdda.bin). The beside() path when neither is there.
+std::string find_beside(const std::string& image_path, const std::string& name);
+// The same file (device and inode) by two names.
+bool same_file(const std::string& a, const std::string& b);
+
 // Readers. Each fills `layout` from the image's own file and checks it; false with a reason.
 bool read_cue_layout(const std::string& cue_path, ImageLayout& layout, std::string& error);
+// Whether the sheet at `cue_path` names the file `data_path` (true too for a sheet that cannot
+// be read, so that its fault is shown).
+bool cue_sheet_names(const std::string& cue_path, const std::string& data_path);
 bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::string& error);
 bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::string& error);
 // The file beside `path` of the same name with the extension `ext` (".img"), in capitals or

@@ -1,6 +1,8 @@
 // The sectors of a disc image, served from its layout: raw sectors as stored, the shorter
 // forms with the sync and header they were stored without, gaps as empty sectors.
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +35,7 @@ public:
     }
 
     std::string name() const override { return layout_.name; }
+    std::string note() const override { return layout_.note; }
 
     CdStatus track_range(TrackRange& out) override {
         out.first = layout_.tracks.front().number;
@@ -86,6 +89,28 @@ public:
                 return CdStatus::ok;
         }
         return CdStatus::read_error;
+    }
+
+    // A run inside one stored extent of whole sectors is one read; anything else goes sector
+    // by sector.
+    CdStatus read_raw_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) override {
+        if (count == 0 || out.size() / kRawSectorBytes < count) return CdStatus::bad_argument;
+        const ImageExtent* e = extent_of(lsn);
+        if (e != nullptr && (e->form == SectorForm::raw || e->form == SectorForm::audio) &&
+            static_cast<std::int64_t>(lsn) + count <= static_cast<std::int64_t>(e->first_lsn) + e->count) {
+            const std::uint64_t at = e->offset + static_cast<std::uint64_t>(lsn - e->first_lsn) * kRawSectorBytes;
+            return read_at(files_[static_cast<std::size_t>(e->file)].get(), at, out.data(), count * kRawSectorBytes)
+                       ? CdStatus::ok
+                       : CdStatus::read_error;
+        }
+        return DriveSource::read_raw_sectors(lsn, count, out);
+    }
+
+    bool reads_concurrently() const override { return true; }  // pread, and nothing that changes
+
+    bool keeps_sector_codes(std::int32_t lsn) const override {
+        const ImageExtent* e = extent_of(lsn);
+        return e != nullptr && e->form != SectorForm::mode1_2048 && e->form != SectorForm::mode2_form1_2048;
     }
 
 private:
@@ -145,6 +170,30 @@ std::string directory_of(const std::string& path) {
 std::string beside(const std::string& image_path, const std::string& name) {
     if (!name.empty() && name.front() == '/') return name;
     return directory_of(image_path) + "/" + name;
+}
+
+std::string find_beside(const std::string& image_path, const std::string& name) {
+    const std::string path = beside(image_path, name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = path.substr(0, slash == 0 ? 1 : slash);
+    const std::string leaf = path.substr(slash + 1);
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return path;
+    std::string found;
+    int matches = 0;
+    while (const dirent* e = ::readdir(d)) {
+        if (::strcasecmp(e->d_name, leaf.c_str()) == 0 && ++matches == 1) found = e->d_name;
+    }
+    ::closedir(d);
+    if (matches != 1) return path;  // two files that differ only in case: neither is taken
+    return (dir == "/" ? std::string() : dir) + "/" + found;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat x {}, y {};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 FileHandle open_image_file(const std::string& path, std::uint64_t& bytes, std::string& why) {

@@ -21,14 +21,12 @@ std::string lower_extension(const std::string& path) {
     return ext;
 }
 
-// The cue sheet beside a .bin or .img of the same name, in any case of its extension.
+// The cue sheet beside a .bin or .img of the same name, in any case.
 std::string sheet_beside(const std::string& path) {
     const std::string stem = path.substr(0, path.size() - 4);
-    for (const char* e : {".cue", ".CUE", ".Cue"}) {
-        struct stat st {};
-        if (::stat((stem + e).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return stem + e;
-    }
-    return "";
+    const std::string cue = find_beside(path, stem.substr(stem.find_last_of('/') + 1) + ".cue");
+    struct stat st {};
+    return ::stat(cue.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? cue : "";
 }
 
 // True when the file of the same name with `ext` (in either case) is there.
@@ -90,13 +88,21 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
         source = open_layout(read_ccd_layout(ccd, layout, why), layout, why);
         if (!source) why = "its CloneCD table " + printable(ccd.substr(ccd.find_last_of('/') + 1)) + ": " + why;
     } else if (ext == ".bin" || ext == ".img") {
-        const std::string cue = sheet_beside(path);
+        std::string renamed_note;
+        std::string cue = sheet_beside(path);
+        // A sheet that names another file (left behind by a rename) does not describe this one.
+        if (!cue.empty() && !cue_sheet_names(cue, path)) {
+            cue.clear();
+            renamed_note = "its cue sheet names another file; read as a .bin without a sheet";
+        }
         if (!cue.empty()) {
             source = open_layout(read_cue_layout(cue, layout, why), layout, why);
             // The fault lies in a sheet the user did not name: the line says which one.
             if (!source) why = "its cue sheet " + printable(cue.substr(cue.find_last_of('/') + 1)) + ": " + why;
         } else {
-            source = open_layout(sniff_bin_layout(path, layout, why), layout, why);
+            const bool ok = sniff_bin_layout(path, layout, why);
+            layout.note = renamed_note;
+            source = open_layout(ok, layout, why);
         }
     } else if (ext == ".toc") {
         source = open_layout(read_toc_layout(path, layout, why), layout, why);
