@@ -2,7 +2,7 @@
 every pixel made a 2 x 2 square; a click on the middle of Stop (twice its skin position) stops the
 clip, the video window is twice the picture, and a drag of the panel saves its place in the skin's
 own pixels. On an X server whose resources say Xft.dpi 192 the scale is 2 too, and VORNET_SCALE=1
-there brings the panel back to 442 x 100."""
+there brings the panel back to 442 x 100; a settings manager (xsettingsd) saying 288 makes it 3."""
 import os
 import shutil
 import subprocess
@@ -113,24 +113,42 @@ check("a click on the middle of Stop stops the clip", sent(p, "stop mcidrv ", ma
 subprocess.run(["import", "-window", "root", os.path.join(work, "screen-at-2.png")], capture_output=True)
 check("that run ends with 0", quit(p, panel) == 0)
 
-# Xft.dpi 192 in the resources of a server of our own, and VORNET_SCALE over it.
+def panel_size(x, env, what, size):
+    p = run(env=dict(env, DISPLAY=x.display))
+    wid = x.window("VCD Vornet")
+    got = wid and x.run("xdotool", "getwindowgeometry", "--shell", wid).stdout
+    values = dict(line.split("=", 1) for line in (got or "").splitlines() if "=" in line)
+    dims = (int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0)))
+    check(f"{what}: the panel is {size[0]} x {size[1]}", dims == size, str(dims))
+    time.sleep(2.5)
+    if wid:
+        quit(p, wid, x.display)
+    if p.proc.poll() is None:
+        p.proc.kill()
+
+
+# Xft.dpi 192 in the resources of a server of our own, and VORNET_SCALE over it; then a settings
+# manager (xsettingsd) that says 288, which the desktop's toolkits take before the resources.
 x = PrivateX()
 try:
     x.run("xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
           "Xft.antialias:\t1\nXft.dpi:\t192\n")
-    for env, size in (({}, (884, 200)), ({"VORNET_SCALE": "1"}, (442, 100))):
-        p = run(env=dict(env, DISPLAY=x.display))
-        wid = x.window("VCD Vornet")
-        got = wid and x.run("xdotool", "getwindowgeometry", "--shell", wid).stdout
-        values = dict(line.split("=", 1) for line in (got or "").splitlines() if "=" in line)
-        dims = (int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0)))
-        check(f"Xft.dpi 192{' with VORNET_SCALE=1' if env else ''}: the panel is {size[0]} x {size[1]}",
-              dims == size, str(dims))
-        time.sleep(2.5)
-        if wid:
-            quit(p, wid, x.display)
-        if p.proc.poll() is None:
-            p.proc.kill()
+    panel_size(x, {}, "Xft.dpi 192", (884, 200))
+    panel_size(x, {"VORNET_SCALE": "1"}, "Xft.dpi 192 with VORNET_SCALE=1", (442, 100))
+    if shutil.which("xsettingsd"):
+        conf = os.path.join(work, "xsettingsd.conf")
+        with open(conf, "w") as f:
+            f.write(f"Xft/DPI {288 * 1024}\nNet/ThemeName \"Adwaita\"\n")
+        manager = subprocess.Popen(["xsettingsd", "-c", conf], env=x.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(0.5)  # the manager takes its selection
+            panel_size(x, {}, "Xft/DPI 288 of the settings manager over Xft.dpi 192", (1326, 300))
+        finally:
+            manager.terminate()
+            manager.wait()
+    else:
+        print("no xsettingsd: the settings manager's case is left out (scripts/install-deps.sh installs it)")
 finally:
     x.close()
 
