@@ -429,6 +429,25 @@ TEST_F(MpegPlayback, TheScreenIsKeptAwakeOnlyWhilePicturesPlayInSight) {
     EXPECT_EQ(changes.back(), "");
 }
 
+// At a scale above 1 a picture that cannot go into the screen's pixels goes into the window's
+// framebuffer, once: a paused picture is not drawn again and again.
+TEST_F(MpegPlayback, AtAScaleAPausedPictureIsDrawnOnce) {
+    plat::headless::set_scale(2);
+    load(fixture("mpeg1_sine.mpg"));
+    ASSERT_EQ(send("play mcidrv notify"), 0u);
+    pump(400);
+    ASSERT_EQ(send("pause mcidrv "), 0u);
+    pump(100);
+    const int before = plat::headless::presents(video);
+    pump(400);
+    EXPECT_EQ(plat::headless::presents(video), before);
+    int width = 0, height = 0;
+    ASSERT_TRUE(plat::client_size(video, width, height));
+    EXPECT_EQ(width, kClipWidth) << "the size the picture was drawn at, the framebuffer's";
+    EXPECT_EQ(height, kClipHeight);
+    plat::headless::set_scale(1);
+}
+
 TEST_F(MpegPlayback, AResizedWindowGetsThePictureAgainWhileStopped) {
     load(fixture("mpeg1_sine.mpg"));
     pump(100);

@@ -139,6 +139,7 @@ public:
         cv_.notify_all();
     }
 
+    int scale() override { return scale_; }
     int screen_width() override { return screen_w_; }
     int screen_height() override { return screen_h_; }
     FrameMetrics frame_metrics() override { return metrics_; }
@@ -199,6 +200,7 @@ public:
     std::uint32_t real_offset_ = 0;
     std::uint32_t virtual_ms_ = 0;
     int screen_w_ = 1024, screen_h_ = 768;
+    int scale_ = 1;
     FrameMetrics metrics_;
     std::map<win::HWND, WindowView> views_;
     std::map<win::HWND, int> presents_;
@@ -232,6 +234,7 @@ void install() {
     b.woken_ = false;
     b.screen_w_ = 1024;
     b.screen_h_ = 768;
+    b.scale_ = 1;
     b.metrics_ = FrameMetrics{};
     b.views_.clear();
     b.presents_.clear();
@@ -312,6 +315,7 @@ std::optional<WindowView> view(win::HWND h) {
 CursorKind cursor() { return g_backend->cursor_; }
 win::HWND capture() { return g_backend->capture_; }
 void show_overlays(bool on) { g_backend->overlays_ = on; }
+void set_scale(int scale) { g_backend->scale_ = scale; }
 const std::vector<std::string>& screen_awake_changes() { return g_backend->awake_changes_; }
 
 int presents(win::HWND h) {

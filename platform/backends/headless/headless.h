@@ -16,6 +16,9 @@ namespace plat::headless {
 void install();
 
 void set_screen(int width, int height);
+// The desktop's scale (Backend::scale()); this backend keeps no screen pixels, so every picture
+// goes into the framebuffer whatever it is.
+void set_scale(int scale);
 void set_metrics(const FrameMetrics& metrics);
 // Real time instead of the virtual clock (for tests of the real MPEG driver).
 void use_real_clock(bool on);
