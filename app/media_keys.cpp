@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "commands/commands.h"
 #include "disc/catalog.h"
+#include "disc/list_table.h"
 #include "disc/psd.h"
 #include "disc/volume_set.h"
 #include "media/reply_number.h"
@@ -51,6 +52,15 @@ int64_t PositionMs() {
     return ReplyNumber(reply);
 }
 
+// The track that plays, as the device counts (1: the first MPEG track); its own answer, not
+// Current_Track, which only Next and Previous move.
+long PlayingTrack() {
+    char reply[64] = "";
+    if (mciSendString("status mcidrv current track ", reply, sizeof reply, 0) != 0) return 1;
+    const long track = ReplyNumber(reply);
+    return track > 0 ? track : 1;
+}
+
 // The knob put where the time is, then the knob's own seek. A client that seeks while it plays
 // expects it to play on: where a driver ends the play at a seek, the Play key follows, as a user
 // would press it, posted so that it comes after the driver's notice (and does nothing where the
@@ -81,9 +91,10 @@ public:
         if (PBC_Active == 1 && Is_Paused != 1 && PSD.type != PSD_END_LIST) s.status = plat::PlaybackStatus::playing;
         s.can_play = s.can_pause = s.can_go_next = s.can_go_previous = true;
         if ((PBC_Active == 1 || Disc_Opened == 1) && DiscInSet()) s.disc_number = Volume_Number;
+        // Lists and tracks are named as the time over the picture and the map name them.
         if (PBC_Active == 1) {
-            s.title = AlbumName() + " list " + std::to_string(PSD_Offset);
-            s.track_id = "/org/vornet/list/" + std::to_string(PSD_Offset);
+            s.title = AlbumName() + "  " + ListName(PSD_Offset);
+            s.track_id = "/org/vornet/list/" + ListNodeName(PSD_Offset);
             // What Next and Previous do with the disc's menus: the list's links, and within a
             // play list its items.
             const bool play_list = PSD.type == PSD_PLAY_LIST, selection = PSD.type == PSD_SELECTION_LIST;
@@ -92,8 +103,9 @@ public:
             s.can_go_next = item_ahead || ((play_list || selection) && PSD.next_offset != PSD_NO_LIST);
             s.can_go_previous = (play_list || selection) && PSD.previous_offset != PSD_NO_LIST;
         } else if (Disc_Opened == 1) {
-            s.title = AlbumName() + " track " + std::to_string(Current_Track);
-            s.track_id = "/org/vornet/track/" + std::to_string(Current_Track < 0 ? 0 : Current_Track);
+            const long track = PlayingTrack();
+            s.title = AlbumName() + "  track " + std::to_string(track);
+            s.track_id = "/org/vornet/track/" + std::to_string(track);
             s.can_go_next = Current_Track < Last_Track;
             s.can_go_previous = Current_Track > 0;
         } else {

@@ -10,6 +10,7 @@
 using namespace win;
 
 char VCD_Drive;
+uint32_t PSD_Generation;
 char Album_ID[17];
 uint16_t Offset_Multiplier;
 uint16_t Entry_Count;
@@ -138,6 +139,7 @@ int16_t ReadCatalogFiles(char letter, const CatalogFiles& files) {
     if (files.psd_extended) {
         DiscFileName(name, sizeof name, letter, files.psd_extended);
         if (stat(name, &psdx_status) == 0 && psdx_status.st_size > psd_status.st_size) {
+            ++PSD_Generation;
             PSD_File = mmioOpen(name, nullptr, MMIO_ALLOCBUF | MMIO_READ);
             if (PSD_File) {
                 PSD_Extended = 1;
@@ -150,6 +152,7 @@ int16_t ReadCatalogFiles(char letter, const CatalogFiles& files) {
 
     PSD_Extended = 0;
     DiscFileName(name, sizeof name, letter, files.psd);
+    ++PSD_Generation;
     PSD_File = mmioOpen(name, nullptr, MMIO_ALLOCBUF | MMIO_READ);
     if (!PSD_File) return 0;
     if (GetItemInfo(&scratch, 0)) return 1;

@@ -20,6 +20,8 @@ extern uint16_t Offset_Multiplier;      // PSD offset unit in bytes
 extern uint16_t Entry_Count;
 extern EntryRecord Entry_Table[MAX_ENTRIES];
 extern win::HMMIO PSD_File;             // the open PSD file; 0 = none
+// Counts the PSD files opened: what was read about one disc's lists is not taken for another's.
+extern uint32_t PSD_Generation;
 extern int16_t PSD_Extended;            // PSD_File is \EXT\PSD_X.VCD
 extern int16_t Disc_Is_SVCD;            // the catalogue is that of a Super Video CD (\SVCD\*.SVD)
 

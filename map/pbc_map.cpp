@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disc/disc.h"
+#include "disc/list_table.h"
 #include "pbc/pbc.h"
 #include "platform/mmio.h"
 
@@ -20,7 +21,6 @@ using plat::pbcmap::NodeKind;
 
 namespace {
 
-constexpr LONG kLotBytes = 32768;  // 2 reserved bytes, then one offset per list id
 // A map with more lists than this cannot be read on a screen, and the layout of a broken list
 // table of 32767 entries would take minutes: the map then shows the first ones and says so.
 constexpr std::size_t kMostLists = 1000;
@@ -183,30 +183,6 @@ Node NodeOf(const ReadList& l, std::map<uint16_t, std::string>& items) {
     return node;
 }
 
-// The list table: list id and offset of every used entry, in list-id order.
-std::vector<std::pair<uint16_t, uint16_t>> ListTable() {
-    std::vector<std::pair<uint16_t, uint16_t>> offsets;
-    const char* name = Disc_Is_SVCD   ? "%c:\\SVCD\\LOT.SVD"
-                       : PSD_Extended ? "%c:\\EXT\\LOT_X.VCD"
-                                      : "%c:\\VCD\\LOT.VCD";
-    char path[32];
-    wsprintf(path, name, VCD_Drive);
-    HMMIO file = mmioOpen(path, nullptr, MMIO_READ);
-    if (!file && PSD_Extended) {
-        wsprintf(path, "%c:\\VCD\\LOT.VCD", VCD_Drive);
-        file = mmioOpen(path, nullptr, MMIO_READ);
-    }
-    if (!file) return offsets;
-    std::vector<uint8_t> bytes(kLotBytes, 0xFF);
-    const LONG got = mmioRead(file, reinterpret_cast<char*>(bytes.data()), kLotBytes);
-    mmioClose(file, 0);
-    for (LONG at = 2; at + 1 < got; at += 2) {
-        const uint16_t offset = static_cast<uint16_t>((bytes[at] << 8) | bytes[at + 1]);
-        if (offset != PSD_NO_LIST) offsets.emplace_back(static_cast<uint16_t>(at / 2), offset);
-    }
-    return offsets;
-}
-
 // A disc of a set: its end lists lead on to the set's next disc, drawn as a node of its own
 // (dashed when no image of it lies beside this one).
 void AddNextDisc(plat::pbcmap::Graph& graph, const std::vector<ReadList>& lists) {
@@ -233,12 +209,6 @@ void AddNextDisc(plat::pbcmap::Graph& graph, const std::vector<ReadList>& lists)
 
 }  // namespace
 
-std::string ListNodeName(uint16_t offset) {
-    char name[8];
-    std::snprintf(name, sizeof name, "L%04X", offset);
-    return name;
-}
-
 plat::pbcmap::Graph BuildPBCMap() {
     plat::pbcmap::Graph graph;
     graph.title = std::string(Album_ID) + "  (" +
@@ -262,7 +232,7 @@ plat::pbcmap::Graph BuildPBCMap() {
     };
     walk(0, true);
     std::map<uint16_t, uint16_t> ids;  // offset -> list id, as authoring tools and vcd-info name lists
-    for (const auto& [id, offset] : ListTable()) {
+    for (const auto& [id, offset] : ReadListTable()) {
         ids.emplace(offset, id);
         walk(offset, false);
     }

@@ -6,10 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "disc/list_table.h"
 #include "platform/pbcmap.h"
-
-// "L" and the offset in four upper-case hex digits: the name of a list's node.
-std::string ListNodeName(uint16_t offset);
 
 // The map of the disc that FindVCDDrive accepted: the lists reached from the first one, then
 // the lists of the list table (LOT.VCD, or LOT_X.VCD beside PSD_X.VCD) that no walk from the

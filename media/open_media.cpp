@@ -105,6 +105,18 @@ DWORD ReadVideoSource(HWND hWnd, RECT* source) {
     return result;
 }
 
+// The dialog opens where the last medium came from: the folder it was chosen in, else the
+// folder of the file named on the command line; with neither, the desktop's choice.
+static const char* InitialDirectory(char* folder, std::size_t size) {
+    if (Last_Directory[0] || File_Loaded != 1 || Current_File[0] != '/') return Last_Directory;
+    const char* slash = std::strrchr(Current_File, '/');
+    const std::size_t n = slash == Current_File ? 1 : static_cast<std::size_t>(slash - Current_File);
+    if (n >= size) return Last_Directory;
+    std::memcpy(folder, Current_File, n);
+    folder[n] = 0;
+    return folder;
+}
+
 int16_t CommandOpenFile(HWND hWnd) {
     char title[256] = "";
     OPENFILENAME ofn;
@@ -114,7 +126,8 @@ int16_t CommandOpenFile(HWND hWnd) {
     ofn.nFilterIndex = 1;
     ofn.lpstrFileTitle = title;  // only the name: the directory is the one the dialog leaves current
     ofn.nMaxFileTitle = sizeof title;
-    ofn.lpstrInitialDir = Last_Directory;
+    char folder[256];
+    ofn.lpstrInitialDir = InitialDirectory(folder, sizeof folder);
     ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     if (!GetOpenFileName(&ofn)) return 0;
 

@@ -26,9 +26,10 @@ void LoadHintText(const char* file);
 void TimerProcHint(win::HWND hWnd, win::UINT msg, win::UINT id, win::DWORD time);
 
 // The time on screen: "mm:ss / mm:ss" (elapsed / total), "track n  mm:ss / mm:ss" on a whole
-// disc; with `with_list` under playback control the kind of list before it. False when nothing
-// is open or the device does not tell.
-bool ReadTimeText(win::HWND hWnd, char* text, std::size_t size, bool with_list);
+// disc (track 1 the first MPEG track, as the device counts), "L0010 (id 3)  mm:ss / mm:ss" under
+// playback control (the list as ListName names it; the time the item's). False when nothing is
+// open or the device does not tell.
+bool ReadTimeText(win::HWND hWnd, char* text, std::size_t size);
 void FormatTimeText(char* out, std::size_t size, int32_t elapsed_ms, int32_t total_ms, const char* where);
 // The hint over the position bar, read afresh at every tick of the hint timer while it shows.
 void DrawTimeHint(win::HWND hWnd);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "state/state.h"
-#include "disc/psd.h"
+#include "disc/list_table.h"
 #include "disc/volume_set.h"
 #include "panel/panel.h"
 #include "platform/overlay.h"
@@ -55,7 +55,7 @@ HWND PictureWindow(HWND hWnd) {
 void ShowLine(HWND hWnd, UINT how_long_ms) {
     char text[96];
     const HWND picture = PictureWindow(hWnd);
-    if (!picture || !ReadTimeText(hWnd, text, sizeof text, true)) return;
+    if (!picture || !ReadTimeText(hWnd, text, sizeof text)) return;
     plat::set_overlay_line(picture, text);
     Time_Line_Window = picture;
     SetTimer(hWND_panel, TIMER_TIME_LINE, how_long_ms, TimerProcTimeLine);
@@ -73,7 +73,7 @@ void FormatTimeText(char* out, std::size_t size, int32_t elapsed_ms, int32_t tot
     else std::snprintf(out, size, "%s / %s", elapsed, total);
 }
 
-bool ReadTimeText(HWND hWnd, char* text, std::size_t size, bool with_list) {
+bool ReadTimeText(HWND hWnd, char* text, std::size_t size) {
     text[0] = 0;
     if (File_Loaded != 1 && Disc_Opened != 1) return false;
     char format[32];
@@ -98,8 +98,7 @@ bool ReadTimeText(HWND hWnd, char* text, std::size_t size, bool with_list) {
         char ignored[8];
         ok = Ask(hWnd, "set mcidrv time format ms ", ignored, sizeof ignored) &&
              AskNumber(hWnd, "status mcidrv position ", elapsed) && AskNumber(hWnd, "status mcidrv length ", total);
-        if (PBC_Active == 1 && with_list)
-            std::snprintf(where, sizeof where, "%s", PSD.type == 0x10 ? "play list" : "selection list");
+        if (PBC_Active == 1) std::snprintf(where, sizeof where, "%s", ListName(PSD_Offset).c_str());
     }
     // The format the player had, whatever it was.
     char command[64], ignored[8];
@@ -130,7 +129,7 @@ void TimerProcTimeLine(HWND hWnd, UINT, UINT, DWORD) {
 
 void DrawTimeHint(HWND hWnd) {
     char text[96];
-    if (!ReadTimeText(hWnd, text, sizeof text, false)) return;
+    if (!ReadTimeText(hWnd, text, sizeof text)) return;
     // The panel is drawn again under it first: the new text may be shorter.
     if (Hint_Shown == 1) {
         InvalidateRect(hWnd, nullptr, FALSE);

@@ -16,7 +16,6 @@
 using namespace win;
 
 int16_t Current_Entry;
-uint16_t PSD_Offset;
 int16_t PL_Item_Waiting;
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/win.h"
+#include "state/state.h"
 
 // Modes of AccessPSD.
 constexpr int16_t PSD_FIRST = 100, PSD_PREVIOUS = 101, PSD_NEXT = 102, PSD_OFFSET = 103;
@@ -20,9 +21,6 @@ constexpr win::WPARAM MCI_NOTIFY_AUTO_PAUSE = 16;
 
 // The entry point being played among the entry points of its track (-1: none).
 extern int16_t Current_Entry;
-// The offset of the list in PSD (0 for the first list): a chain of skipped items ends when it
-// comes back to a list it has already left.
-extern uint16_t PSD_Offset;
 // 1 while a play list waits before starting the item at PL_item_index (the wait after the item
 // before it, timed or endless); Next then starts that item instead of passing over it.
 extern int16_t PL_Item_Waiting;

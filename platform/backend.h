@@ -30,6 +30,7 @@ struct WindowView {
     win::HWND hwnd = 0;
     std::string title;
     win::DWORD style = 0;
+    win::HWND owner = 0;         // the window a box belongs to (0: none)
     win::RECT client_on_screen;  // the client area in screen coordinates
     ShowState show = ShowState::hidden;
     bool full_screen = false;  // popup style covering the whole screen
@@ -69,6 +70,9 @@ public:
     // Safe from any thread.
     virtual void wake() = 0;
 
+    // Everything the core is told and tells (screen, windows, the mouse) is in the skin's own
+    // pixels; the backend shows each of them as scale() x scale() pixels of the screen.
+    virtual int scale() { return 1; }
     virtual int screen_width() = 0;
     virtual int screen_height() = 0;
     virtual FrameMetrics frame_metrics() { return {}; }
@@ -78,13 +82,18 @@ public:
     virtual void window_destroyed(win::HWND hwnd) = 0;
     virtual void window_raised(win::HWND hwnd) = 0;
     virtual void present(win::HWND hwnd, const Framebuffer& fb) = 0;
-    // A shown window's own pixels on the screen, for a picture converted straight into them;
-    // false where the backend keeps none (the core then uses the framebuffer and present()).
+    // A shown window's own pixels on the screen, for a picture converted straight into them
+    // (scale() times the client area each way); false where the backend keeps none (the core
+    // then uses the framebuffer and present()).
     virtual bool lock_screen_pixels(win::HWND /*hwnd*/, PictureTarget& /*target*/) { return false; }
     virtual void unlock_screen_pixels(win::HWND /*hwnd*/, bool /*show*/) {}
     // Whether the backend shows a window's overlay line (platform/overlay.h) over what it
     // presents and over the pictures put straight on the screen.
     virtual bool shows_overlays() { return false; }
+
+    // While `awake`, the desktop's screen saver and power saving keep away, for `activity`
+    // ("Playing video"); otherwise the screen may blank as it would without us.
+    virtual void keep_screen_awake(bool /*awake*/, const char* /*activity*/) {}
 
     virtual void set_cursor(CursorKind kind) = 0;
     virtual win::POINT cursor_pos() = 0;

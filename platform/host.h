@@ -28,7 +28,8 @@ void remove_loop_hook(LoopHook* hook);
 // Safe from any thread: the loop wakes and asks every hook again.
 void wake_player_thread();
 
-// Size of a window's client area; false for no window.
+// Size of a window's client area in the pixels a picture is drawn at (the screen's, which may
+// be larger than the skin's: see Backend::scale()); false for no window.
 bool client_size(win::HWND hwnd, int& width, int& height);
 // A window's client area as memory to convert a picture straight into: the backend's own
 // pixels on the screen where it has them, else the window's framebuffer (XRGB8888).

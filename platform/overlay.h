@@ -40,7 +40,8 @@ void draw_overlay_on_screen(win::HWND hwnd, const PictureTarget& screen);
 // Draws the boxes over a picture, scaled to its size: outlines two pixels wide, each label on
 // a dark plate inside its box's upper-left corner.
 void draw_overlay_boxes(Framebuffer& fb, const std::vector<OverlayBox>& boxes);
-void draw_overlay_boxes(const PictureTarget& target, const std::vector<OverlayBox>& boxes);
+// `scale`: the target's pixels to one of the window's (Backend::scale() on the screen's pixels).
+void draw_overlay_boxes(const PictureTarget& target, const std::vector<OverlayBox>& boxes, int scale = 1);
 
 // Where a box lies on a picture of that size, in pixels (inclusive corners).
 win::RECT overlay_box_rect(const OverlayBox& box, int width, int height);

@@ -69,6 +69,9 @@ struct PanelState {
 
 // Playback control (the lists themselves are disc/'s, the interpreter's own memory pbc/'s).
 struct PbcState {
+    // The offset of the list in PSD (0 for the first list): a chain of skipped items ends when
+    // it comes back to a list it has already left; the time on screen names the list by it.
+    uint16_t PSD_Offset = 0;
     uint16_t PL_item_count = 0, PL_item_index = 0;
     int16_t Timer_VCD20_Counter = 0;
     int16_t SL_loop_count = 0;
@@ -152,6 +155,7 @@ VORNET_STATE_NAME(int16_t, Current_Track, Panel_State)
 VORNET_STATE_NAME(int16_t, Last_Track, Panel_State)
 VORNET_STATE_NAME(int32_t, Seek_Step, Panel_State)
 VORNET_STATE_NAME(int16_t, Volume_Bar_Length, Panel_State)
+VORNET_STATE_NAME(uint16_t, PSD_Offset, Pbc_State)
 VORNET_STATE_NAME(uint16_t, PL_item_count, Pbc_State)
 VORNET_STATE_NAME(uint16_t, PL_item_index, Pbc_State)
 VORNET_STATE_NAME(int16_t, Timer_VCD20_Counter, Pbc_State)

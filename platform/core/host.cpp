@@ -9,11 +9,24 @@
 
 namespace plat {
 
+namespace {
+int screen_scale() { return has_backend() ? backend().scale() : 1; }
+}  // namespace
+
 bool client_size(win::HWND hwnd, int& width, int& height) {
     Window* w = find_window(hwnd);
     if (!w) return false;
-    width = w->fb.width;
-    height = w->fb.height;
+    // While the client area keeps its size, the size the last picture was drawn at (the
+    // framebuffer's when the screen's pixels could not be had): no new picture is asked for.
+    if (w->fb.width == w->drawn_fb_width && w->fb.height == w->drawn_fb_height) {
+        width = w->drawn_width;
+        height = w->drawn_height;
+        return true;
+    }
+    // A picture is drawn at the screen's own resolution.
+    const int s = screen_scale();
+    width = w->fb.width * s;
+    height = w->fb.height * s;
     return true;
 }
 
@@ -62,15 +75,22 @@ bool begin_picture(win::HWND hwnd, PictureTarget& target) {
     Window* w = find_window(hwnd);
     if (!w || w->fb.width <= 0 || w->fb.height <= 0) return false;
     screen_locked = false;
+    const int s = screen_scale();
+    w->drawn_fb_width = w->fb.width;
+    w->drawn_fb_height = w->fb.height;
     if (w->show != ShowState::hidden && backend().lock_screen_pixels(hwnd, target)) {
-        if (target.width == w->fb.width && target.height == w->fb.height) {
+        if (target.width == w->fb.width * s && target.height == w->fb.height * s) {
             screen_locked = true;
             locked_screen = target;
+            w->drawn_width = target.width;
+            w->drawn_height = target.height;
             return true;
         }
         backend().unlock_screen_pixels(hwnd, false);  // the screen lags behind a resize
     }
     target = framebuffer_target(w->fb);
+    w->drawn_width = target.width;
+    w->drawn_height = target.height;
     return true;
 }
 
@@ -92,6 +112,9 @@ void end_picture(win::HWND hwnd, PictureSource* source, const PictureRect& area)
     w->picture_area = area;
     if (screen_locked) {
         screen_locked = false;
+        // The area was on the screen's pixels; the window keeps it in its own.
+        if (const int s = screen_scale(); s > 1)
+            w->picture_area = {area.x / s, area.y / s, area.width / s, area.height / s};
         draw_overlay_on_screen(hwnd, part_of(locked_screen, area));
         backend().unlock_screen_pixels(hwnd, true);
         w->picture_behind = source != nullptr;

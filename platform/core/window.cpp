@@ -142,6 +142,7 @@ WindowView view_of(const Window& w) {
     v.hwnd = w.hwnd;
     v.title = w.title;
     v.style = w.style;
+    v.owner = w.owner;
     v.client_on_screen = client_screen_rect(w);
     v.show = w.show;
     v.decorated = (w.style & win::WS_CAPTION) == win::WS_CAPTION;
@@ -291,6 +292,7 @@ HWND CreateWindow(const char* class_name, const char* window_name, DWORD style, 
     w->proc = w->cls->wc.lpfnWndProc;
     w->title = window_name ? window_name : "";
     w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+    w->owner = find_window(hWndParent) ? hWndParent : 0;
     if (x == CW_USEDEFAULT) x = 0;
     if (y == CW_USEDEFAULT) y = 0;
     if (nWidth == CW_USEDEFAULT) nWidth = 320;

@@ -22,6 +22,7 @@ struct Window {
     win::WNDPROC proc = nullptr;
     std::string title;
     win::DWORD style = 0;
+    win::HWND owner = 0;      // a box's owner (the hWndParent of CreateWindow)
     win::RECT rect;           // window rectangle on the screen
     win::RECT restore_rect;   // the rectangle to go back to from minimised / maximised
     ShowState show = ShowState::hidden;
@@ -35,6 +36,10 @@ struct Window {
     PictureSource* picture = nullptr;
     bool picture_behind = false;
     PictureRect picture_area;  // where that picture lies in the client area (empty: all of it)
+    // The size the last picture was drawn at (the screen's pixels or the framebuffer's), and the
+    // framebuffer's size then: a picture is drawn anew only when the client area changes.
+    int drawn_width = 0, drawn_height = 0;
+    int drawn_fb_width = -1, drawn_fb_height = -1;
     bool destroying = false;
     std::string overlay;      // a line over the picture, shown by the backend (platform/overlay.h)
 };

@@ -86,20 +86,23 @@ const std::string& line_for(win::HWND hwnd) {
     return w ? w->overlay : none;
 }
 
-void draw_line(const PictureTarget& target, const std::string& text) {
+// `scale`: screen pixels to one of the window's (the screen's own pixels are drawn on at the
+// desktop's scale, a framebuffer at 1 and scaled afterwards): the line is as large either way.
+void draw_line(const PictureTarget& target, const std::string& text, int scale) {
     if (text.empty() || !target.pixels) return;
-    const TextSize size = measure_text(text, kLinePoints, true);
-    const int pw = std::min(size.width + 2 * kLinePad, target.width - 2 * kLineMargin);
-    const int ph = std::min(size.height + 2 * kLinePad, target.height - 2 * kLineMargin);
+    const int points = kLinePoints * scale, pad = kLinePad * scale, margin = kLineMargin * scale;
+    const TextSize size = measure_text(text, points, true);
+    const int pw = std::min(size.width + 2 * pad, target.width - 2 * margin);
+    const int ph = std::min(size.height + 2 * pad, target.height - 2 * margin);
     if (pw <= 0 || ph <= 0) return;
     Framebuffer& plate = state().plate;
     plate.width = pw;
     plate.height = ph;
     plate.pixels.assign(static_cast<std::size_t>(pw) * ph, kPlateColour);
     const win::RECT clip{0, 0, static_cast<int16_t>(pw), static_cast<int16_t>(ph)};
-    draw_text(plate, kLinePad, kLinePad, text, 0xFFFFFF, clip, kLinePoints, true);
+    draw_text(plate, pad, pad, text, 0xFFFFFF, clip, points, true);
     const Pen pen(target);
-    const int px = kLineMargin, py = target.height - kLineMargin - ph;
+    const int px = margin, py = target.height - margin - ph;
     for (int y = 0; y < ph; ++y)
         for (int x = 0; x < pw; ++x) pen.put(px + x, py + y, plate.pixels[static_cast<std::size_t>(y) * pw + x]);
 }
@@ -119,36 +122,37 @@ win::RECT overlay_box_rect(const OverlayBox& b, int width, int height) {
     return r;
 }
 
-void draw_overlay_boxes(const PictureTarget& target, const std::vector<OverlayBox>& boxes) {
+void draw_overlay_boxes(const PictureTarget& target, const std::vector<OverlayBox>& boxes, int scale) {
     if (!target.pixels || target.width <= 0 || target.height <= 0) return;
+    const int outline = kOutline * scale, points = kLabelPoints * scale;
     const Pen pen(target);
     Framebuffer& plate = state().plate;
     for (const OverlayBox& b : boxes) {
         const win::RECT r = overlay_box_rect(b, target.width, target.height);
         const std::uint32_t c = b.special ? kSpecialColour : kSelectionColour;
-        pen.fill(r.left, r.top, r.right, std::min<int>(r.top + kOutline, r.bottom), c);
-        pen.fill(r.left, std::max<int>(r.bottom - kOutline, r.top), r.right, r.bottom, c);
-        pen.fill(r.left, r.top, std::min<int>(r.left + kOutline, r.right), r.bottom, c);
-        pen.fill(std::max<int>(r.right - kOutline, r.left), r.top, r.right, r.bottom, c);
+        pen.fill(r.left, r.top, r.right, std::min<int>(r.top + outline, r.bottom), c);
+        pen.fill(r.left, std::max<int>(r.bottom - outline, r.top), r.right, r.bottom, c);
+        pen.fill(r.left, r.top, std::min<int>(r.left + outline, r.right), r.bottom, c);
+        pen.fill(std::max<int>(r.right - outline, r.left), r.top, r.right, r.bottom, c);
         if (b.label.empty()) continue;
         // The label on its plate, inside the box; cut where the box is smaller.
-        const TextSize size = measure_text(b.label, kLabelPoints, true);
-        const int px = r.left + kOutline, py = r.top + kOutline;
-        const int pw = std::min<int>(size.width + 4, r.right - kOutline - px);
-        const int ph = std::min<int>(size.height, r.bottom - kOutline - py);
+        const TextSize size = measure_text(b.label, points, true);
+        const int px = r.left + outline, py = r.top + outline;
+        const int pw = std::min<int>(size.width + 4 * scale, r.right - outline - px);
+        const int ph = std::min<int>(size.height, r.bottom - outline - py);
         if (pw <= 0 || ph <= 0) continue;
         plate.width = pw;
         plate.height = ph;
         plate.pixels.assign(static_cast<std::size_t>(pw) * ph, kPlateColour);
         const win::RECT clip{0, 0, static_cast<int16_t>(pw), static_cast<int16_t>(ph)};
-        draw_text(plate, 2, 0, b.label, c, clip, kLabelPoints, true);
+        draw_text(plate, 2 * scale, 0, b.label, c, clip, points, true);
         for (int y = 0; y < ph; ++y)
             for (int x = 0; x < pw; ++x) pen.put(px + x, py + y, plate.pixels[static_cast<std::size_t>(y) * pw + x]);
     }
 }
 
 void draw_overlay_boxes(Framebuffer& fb, const std::vector<OverlayBox>& boxes) {
-    draw_overlay_boxes(target_of(fb), boxes);
+    draw_overlay_boxes(target_of(fb), boxes, 1);
 }
 
 void present_with_overlay(win::HWND hwnd, const Framebuffer& fb) {
@@ -163,8 +167,8 @@ void present_with_overlay(win::HWND hwnd, const Framebuffer& fb) {
             // On the picture itself, inside the bars around it.
             const Window* w = find_window(hwnd);
             const PictureTarget on_picture = part_of(target_of(s.composed), w ? w->picture_area : PictureRect{});
-            if (s.provider) draw_overlay_boxes(on_picture, boxes);
-            draw_line(on_picture, line);
+            if (s.provider) draw_overlay_boxes(on_picture, boxes, 1);
+            draw_line(on_picture, line, 1);
             backend().present(hwnd, s.composed);
             return;
         }
@@ -173,8 +177,9 @@ void present_with_overlay(win::HWND hwnd, const Framebuffer& fb) {
 }
 
 void draw_overlay_on_screen(win::HWND hwnd, const PictureTarget& screen) {
-    if (state().provider) draw_overlay_boxes(screen, boxes_for(hwnd));
-    draw_line(screen, line_for(hwnd));
+    const int scale = has_backend() ? backend().scale() : 1;
+    if (state().provider) draw_overlay_boxes(screen, boxes_for(hwnd), scale);
+    draw_line(screen, line_for(hwnd), scale);
 }
 
 void set_overlay_line(win::HWND hwnd, const std::string& text) {

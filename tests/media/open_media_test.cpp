@@ -97,6 +97,31 @@ TEST_F(OpenMedia, TheNextDialogStartsInTheLastDirectory) {
     EXPECT_EQ(headless::file_requests()[1].initial_directory, videos);
 }
 
+TEST_F(OpenMedia, WithNoDialogYetItStartsInTheFolderOfTheFilePlaying) {
+    struct Case {
+        const char* current;
+        int loaded;
+        const char* last;
+        const char* asked;
+    } cases[] = {
+        {"/srv/films/a.mpg", 1, "", "/srv/films"},
+        {"/a.mpg", 1, "", "/"},
+        {"/srv/films/a.mpg", 1, "/home/u/clips", "/home/u/clips"},  // the dialog's own folder first
+        {"/srv/films/a.mpg", 0, "", ""},                            // nothing open: the desktop's choice
+        {"E:\\MPEGAV\\AVSEQ01.DAT", 1, "", ""},                     // a file on a disc has no folder here
+    };
+    for (const Case& c : cases) {
+        std::strcpy(Current_File, c.current);
+        std::strcpy(Last_Directory, c.last);
+        File_Loaded = static_cast<int16_t>(c.loaded);
+        headless::script_file_choice(std::nullopt);
+        CommandOpenFile(panel);
+        ASSERT_FALSE(headless::file_requests().empty());
+        EXPECT_EQ(headless::file_requests().back().initial_directory, c.asked) << c.current << " / " << c.last;
+        EXPECT_STREQ(Last_Directory, c.last) << "a cancelled dialog leaves the folder as it was";
+    }
+}
+
 TEST_F(OpenMedia, ACancelledDialogChangesNothing) {
     std::strcpy(Current_File, "/old/clip.mpg");
     std::strcpy(Last_Directory, "/old");

@@ -384,6 +384,70 @@ TEST_F(MpegPlayback, PauseHoldsThePositionAndResumeGoesOnToTheEnd) {
     EXPECT_NEAR(static_cast<double>(took), 3000.0 - at, 300);
 }
 
+// The screen saver keeps away while pictures play in sight, and is let back within a second of
+// a pause, a minimised window, the end and the close: one change told per change.
+TEST_F(MpegPlayback, TheScreenIsKeptAwakeOnlyWhilePicturesPlayInSight) {
+    using Changes = std::vector<std::string>;
+    const auto& changes = plat::headless::screen_awake_changes();
+    load(fixture("mpeg1_sine.mpg"));
+    send("set mcidrv time format ms ");
+    pump(300);
+    EXPECT_EQ(changes, Changes{}) << "a loaded file that waits keeps nothing away";
+    ASSERT_EQ(send("play mcidrv notify"), 0u);
+    pump(300);
+    EXPECT_EQ(changes, (Changes{"Playing video"}));
+    ASSERT_EQ(send("pause mcidrv "), 0u);
+    pump(300);
+    EXPECT_EQ(changes, (Changes{"Playing video", ""}));
+    ASSERT_EQ(send("resume mcidrv "), 0u);
+    pump(300);
+    ShowWindow(video, SW_MINIMIZE);
+    pump(300);
+    ShowWindow(video, SW_RESTORE);
+    pump(300);
+    EXPECT_EQ(changes, (Changes{"Playing video", "", "Playing video", "", "Playing video"}));
+    ASSERT_TRUE(wait_notice(5000));
+    pump(300);
+    EXPECT_EQ(changes.back(), "") << "the end lets the screen blank";
+    ASSERT_EQ(send("play mcidrv from 0 notify"), 0u);
+    pump(300);
+    EXPECT_EQ(changes.back(), "Playing video");
+    ASSERT_EQ(send("close mcidrv "), 0u);
+    EXPECT_EQ(changes.back(), "") << "at once when the device goes";
+
+    // A whole disc, in the device's own window: a Video CD plays.
+    mount("demo.cue");
+    ASSERT_EQ(send("open DODEdevav alias mcidrv "), 0u);
+    const HWND window = static_cast<HWND>(number_of("status mcidrv window handle "));
+    ShowWindow(window, SW_SHOW);
+    send("set mcidrv time format ms ");
+    ASSERT_EQ(send("play mcidrv from 0 to 1500 notify"), 0u);
+    pump(300);
+    EXPECT_EQ(changes.back(), "Playing a Video CD");
+    ASSERT_EQ(send("stop mcidrv "), 0u);
+    pump(300);
+    EXPECT_EQ(changes.back(), "");
+}
+
+// At a scale above 1 a picture that cannot go into the screen's pixels goes into the window's
+// framebuffer, once: a paused picture is not drawn again and again.
+TEST_F(MpegPlayback, AtAScaleAPausedPictureIsDrawnOnce) {
+    plat::headless::set_scale(2);
+    load(fixture("mpeg1_sine.mpg"));
+    ASSERT_EQ(send("play mcidrv notify"), 0u);
+    pump(400);
+    ASSERT_EQ(send("pause mcidrv "), 0u);
+    pump(100);
+    const int before = plat::headless::presents(video);
+    pump(400);
+    EXPECT_EQ(plat::headless::presents(video), before);
+    int width = 0, height = 0;
+    ASSERT_TRUE(plat::client_size(video, width, height));
+    EXPECT_EQ(width, kClipWidth) << "the size the picture was drawn at, the framebuffer's";
+    EXPECT_EQ(height, kClipHeight);
+    plat::headless::set_scale(1);
+}
+
 TEST_F(MpegPlayback, AResizedWindowGetsThePictureAgainWhileStopped) {
     load(fixture("mpeg1_sine.mpg"));
     pump(100);

@@ -155,13 +155,24 @@ check("Quit ends the program as Power does, with 0", code == 0, str(code))
 s.end()
 
 # --- a disc with its menus ---------------------------------------------------------------------
+def list_names(cue):
+    """Offset -> the name of the list, "L0010 (id 3)", with the list ids vcd-info reads."""
+    out = subprocess.run(["vcd-info", "-B", "-c", cue, "-p"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         text=True).stdout
+    return {int(at, 16): f"L{int(at, 16):04X} (id {lid})"
+            for lid, at in re.findall(r"PSD\[\d+\] \(LID\[(\d+)\] @0x([0-9a-f]{4})\)", out)}
+
+
+names = list_names(os.path.join(fixtures, "demo.cue")) if shutil.which("vcd-info") else {}
+check("vcd-info names the demo disc's lists", 0 in names, str(names))
 s = Session([os.path.join(fixtures, "demo.cue")])
 check("the disc plays with its menus", s.traced("--------AccessPSD\n", 15) and s.traced("MCI> play mcidrv notify", 15))
 check("the disc's status Playing", wait_for(lambda: ctl("status") == "Playing"), ctl("status"))
 first = s.trace()
 links = re.findall(r"PSD\.next_offset= 0X([0-9A-F]+)\n", first)
 title = wait_for(lambda: ctl("metadata", "xesam:title"))
-check("the title is the album and the first list", title.endswith(" list 0"), title)
+check("the title is the album and the first list, named as the map names it",
+      title.endswith("  " + names.get(0, "L0000")), f"{title!r} for {names.get(0)!r}")
 if links:
     previous = re.findall(r"PSD\.previous_offset= 0X([0-9A-F]+)\n", first)
     check("CanGoNext and CanGoPrevious follow the first list's links",
@@ -173,7 +184,8 @@ if links:
     ctl("next")
     check("Next reads the disc's next list", s.traced("--------AccessPSD\n"))
     want = int(links[0], 16)
-    got = wait_for(lambda: (t := ctl("metadata", "xesam:title")).endswith(f" list {want}") and t)
+    want_name = names.get(want, f"L{want:04X}")
+    got = wait_for(lambda: (t := ctl("metadata", "xesam:title")).endswith("  " + want_name) and t)
     check("Next follows the disc's next link", bool(got), f"{ctl('metadata', 'xesam:title')} for link {want}")
 else:
     check("the first list has a next link", False, first[-400:])
@@ -271,6 +283,18 @@ if Gio:
     check("what came after the Quit is refused", any(a and "quitting" in a for a in answers),
           str(sorted(set(map(str, answers)))[:3]))
     s.end()
+
+# --- a whole disc: its tracks as the time over the picture counts them (1: the first MPEG track) ---
+s = Session(["--cd", os.path.join(fixtures, "demo.cue"), "VIDEOCD1"])
+check("the whole disc plays", s.traced("MCI> play mcidrv notify", 15))
+title = wait_for(lambda: (t := ctl("metadata", "xesam:title")).endswith("  track 1") and t)
+check("the title names the first MPEG track track 1", bool(title), ctl("metadata", "xesam:title"))
+s.set_mark()
+ctl("next")
+check("Next seeks to the next track", s.traced("MCI> seek mcidrv to 2 \n"))
+got = wait_for(lambda: (t := ctl("metadata", "xesam:title")).endswith("  track 2") and t)
+check("... and the title follows", bool(got), ctl("metadata", "xesam:title"))
+s.end()
 
 # --- no session bus ----------------------------------------------------------------------------
 env = dict(os.environ, XDG_RUNTIME_DIR=work)

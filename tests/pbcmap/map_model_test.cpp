@@ -87,6 +87,34 @@ TEST_F(MapModel, ListsAndLinks) {
     }
 }
 
+// A list has one name wherever the user meets it: the map's node name, and the id the map writes
+// in its box (the time over the picture and the player widgets use ListName). Another disc in
+// the same drive brings its own ids.
+TEST_F(MapModel, ListsAreNamedAsTheMapNamesThem) {
+    const auto psd = PSDFile({{0, PlayList({2}, kNone, 2, kNone)}, {2, PlayList({2}, kNone, 4, kNone)}, {4, kEnd}});
+    struct Disc {
+        std::vector<std::uint8_t> lot;
+        std::map<std::string, std::string> names;  // node -> ListName
+    } discs[] = {
+        {Lot({0, 2, 4}), {{"L0000", "L0000 (id 1)"}, {"L0002", "L0002 (id 2)"}, {"L0004", "L0004 (id 3)"}}},
+        {Lot({4, 0}), {{"L0000", "L0000 (id 2)"}, {"L0002", "L0002"}, {"L0004", "L0004 (id 1)"}}},
+    };
+    for (const Disc& d : discs) {
+        const plat::pbcmap::Graph g = Map(psd, d.lot);
+        std::map<std::string, std::string> names;
+        for (const auto& n : g.nodes) {
+            const auto offset = static_cast<std::uint16_t>(std::stoul(n.name.substr(1), nullptr, 16));
+            names[n.name] = ListName(offset);
+            const std::size_t id = n.heading.find("(id ");
+            const std::string in_box = id == std::string::npos ? n.name : n.name + " " + n.heading.substr(id);
+            EXPECT_EQ(names[n.name], in_box) << "the map's box and the name agree";
+        }
+        EXPECT_EQ(names, d.names);
+        ResetDiscState();
+        plat::unmount_all();
+    }
+}
+
 TEST_F(MapModel, AMenusNumbersAreasAndLabels) {
     Selection s;
     s.base = 3;

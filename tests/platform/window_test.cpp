@@ -126,6 +126,50 @@ TEST_F(WindowTest, TheRealMessageBoxClosesWithEnterAndKeepsTimersRunning) {
     EXPECT_EQ(ticks, 3);
 }
 
+// Where a real box opens: centred over its owner where the user looks, on the screen when the
+// owner is hidden or none, and never partly off the screen.
+TEST_F(WindowTest, TheRealMessageBoxOpensCentredOverItsOwner) {
+    plat::headless::use_real_boxes(true);
+    struct Case {
+        RECT owner;  // empty: no owner
+        bool shown;
+        const char* where;
+    } cases[] = {
+        {{300, 200, 742, 300}, true, "over the owner"},
+        {{300, 200, 742, 300}, false, "on the screen: the owner is hidden"},
+        {{0, 0, 0, 0}, false, "on the screen: no owner"},
+        {{-400, -90, 42, 10}, true, "at the screen's edge: the owner is partly off it"},
+    };
+    for (const Case& c : cases) {
+        HWND owner = 0;
+        if (c.owner.right > c.owner.left) {
+            owner = CreateWindow("window test", "owner", WS_POPUP, c.owner.left, c.owner.top,
+                                 c.owner.right - c.owner.left, c.owner.bottom - c.owner.top, 0, 0, 1, nullptr);
+            if (c.shown) ShowWindow(owner, SW_SHOW);
+        }
+        static RECT box;
+        static HWND box_owner;
+        box = {};
+        box_owner = 0;
+        SetTimer(0, 14, 50, [](HWND, UINT, UINT, DWORD) {
+            KillTimer(0, 14);
+            GetWindowRect(GetActiveWindow(), &box);
+            if (auto v = plat::headless::view(GetActiveWindow())) box_owner = v->owner;
+            plat::headless::type(GetActiveWindow(), '\r');
+        });
+        MessageBox(owner, "The file is not an MPEG stream.", "MCI Error", MB_OK | MB_ICONHAND);
+        const int w = box.right - box.left, h = box.bottom - box.top;
+        ASSERT_GT(w, 0) << c.where;
+        int cx = 512, cy = 384;
+        if (c.shown) cx = (c.owner.left + c.owner.right) / 2, cy = (c.owner.top + c.owner.bottom) / 2;
+        const int x = std::clamp(cx - w / 2, 0, 1024 - w), y = std::clamp(cy - h / 2, 0, 768 - h);
+        EXPECT_NEAR(box.left, x, 1) << c.where;
+        EXPECT_NEAR(box.top, y, 1) << c.where;
+        EXPECT_EQ(box_owner, owner) << c.where << ": the backend is told whose box it is";
+        if (owner) DestroyWindow(owner);
+    }
+}
+
 TEST_F(WindowTest, PostMessageFromAnotherThreadArrives) {
     HWND h = CreateWindow("window test", "x", WS_POPUP, 0, 0, 10, 10, 0, 0, 1, nullptr);
     std::thread t([h] { PostMessage(h, MM_MCINOTIFY, 1, 0); });

@@ -35,9 +35,9 @@ protected:
         mci->on("status mcidrv length ", "200000");
         Is_Playing = 1;
     }
-    std::string Text(bool with_list = true) {
+    std::string Text() {
         char text[96] = "unchanged";
-        return ReadTimeText(panel, text, sizeof text, with_list) ? std::string(text) : std::string("(none)");
+        return ReadTimeText(panel, text, sizeof text) ? std::string(text) : std::string("(none)");
     }
     bool YellowIn(int x0, int y0, int x1, int y1) {
         for (int y = y0; y <= y1; ++y)
@@ -60,14 +60,16 @@ TEST_F(TimeOnScreen, TheTextSaysElapsedOverTotal) {
         {"the start", 0, "0", "0", "00:00 / 00:00"},
         {"over an hour", 0, "3599999", "7200000", "59:59 / 120:00"},
         {"a whole disc counts within the track", 1, "03:01:05:00", "200000", "track 3  01:05 / 03:20"},
-        {"a play list", 2, "12000", "30000", "play list  00:12 / 00:30"},
-        {"a selection list", 3, "12000", "30000", "selection list  00:12 / 00:30"},
+        // The list by its offset (no list table here to give its id), and the item's time.
+        {"a play list", 2, "12000", "30000", "L0010  00:12 / 00:30"},
+        {"a selection list", 3, "12000", "30000", "L0010  00:12 / 00:30"},
     };
     for (const Case& c : cases) {
         File_Loaded = c.kind == 0 || c.kind >= 2;
         Disc_Opened = c.kind == 1;
         PBC_Active = c.kind >= 2 ? 1 : 0;
         PSD.type = c.kind == 3 ? 0x18 : 0x10;
+        PSD_Offset = 0x10;
         mci->on("status mcidrv time format ", "sectors");
         mci->on("status mcidrv current track ", "3");
         mci->on("status mcidrv position ", c.position);
@@ -78,8 +80,6 @@ TEST_F(TimeOnScreen, TheTextSaysElapsedOverTotal) {
         ASSERT_FALSE(Sent().empty());
         EXPECT_EQ(Sent().back(), "set mcidrv time format sectors ") << c.what;
     }
-    // Without the list's kind (the hint) only the time.
-    EXPECT_EQ(Text(false), "00:12 / 00:30");
     File_Loaded = Disc_Opened = 0;
     Mark();
     EXPECT_EQ(Text(), "(none)");

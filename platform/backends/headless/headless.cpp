@@ -139,6 +139,7 @@ public:
         cv_.notify_all();
     }
 
+    int scale() override { return scale_; }
     int screen_width() override { return screen_w_; }
     int screen_height() override { return screen_h_; }
     FrameMetrics frame_metrics() override { return metrics_; }
@@ -156,6 +157,9 @@ public:
         shown_[h] = fb;
     }
     bool shows_overlays() override { return overlays_; }
+    void keep_screen_awake(bool awake, const char* activity) override {
+        awake_changes_.push_back(awake ? activity : "");
+    }
 
     void set_cursor(CursorKind k) override { cursor_ = k; }
     win::POINT cursor_pos() override { return cursor_pos_; }
@@ -196,11 +200,13 @@ public:
     std::uint32_t real_offset_ = 0;
     std::uint32_t virtual_ms_ = 0;
     int screen_w_ = 1024, screen_h_ = 768;
+    int scale_ = 1;
     FrameMetrics metrics_;
     std::map<win::HWND, WindowView> views_;
     std::map<win::HWND, int> presents_;
     std::map<win::HWND, Framebuffer> shown_;  // what the screen would show, overlays included
     bool overlays_ = false;
+    std::vector<std::string> awake_changes_;
     CursorKind cursor_ = CursorKind::arrow;
     win::POINT cursor_pos_;
     win::HWND capture_ = 0;
@@ -228,11 +234,13 @@ void install() {
     b.woken_ = false;
     b.screen_w_ = 1024;
     b.screen_h_ = 768;
+    b.scale_ = 1;
     b.metrics_ = FrameMetrics{};
     b.views_.clear();
     b.presents_.clear();
     b.shown_.clear();
     b.overlays_ = false;
+    b.awake_changes_.clear();
     b.cursor_ = CursorKind::arrow;
     b.cursor_pos_ = {};
     b.capture_ = 0;
@@ -307,6 +315,8 @@ std::optional<WindowView> view(win::HWND h) {
 CursorKind cursor() { return g_backend->cursor_; }
 win::HWND capture() { return g_backend->capture_; }
 void show_overlays(bool on) { g_backend->overlays_ = on; }
+void set_scale(int scale) { g_backend->scale_ = scale; }
+const std::vector<std::string>& screen_awake_changes() { return g_backend->awake_changes_; }
 
 int presents(win::HWND h) {
     auto it = g_backend->presents_.find(h);

@@ -16,6 +16,9 @@ namespace plat::headless {
 void install();
 
 void set_screen(int width, int height);
+// The desktop's scale (Backend::scale()); this backend keeps no screen pixels, so every picture
+// goes into the framebuffer whatever it is.
+void set_scale(int scale);
 void set_metrics(const FrameMetrics& metrics);
 // Real time instead of the virtual clock (for tests of the real MPEG driver).
 void use_real_clock(bool on);
@@ -57,5 +60,8 @@ int presents(win::HWND hwnd);  // how often a window was presented
 const Framebuffer* presented(win::HWND hwnd);
 // Whether the backend says it shows overlay lines (off after install(): nobody sees them).
 void show_overlays(bool on);
+// Every change the backend was told of keeping the screen awake: the activity's name while
+// awake, "" when the screen may blank again.
+const std::vector<std::string>& screen_awake_changes();
 
 }  // namespace plat::headless

@@ -21,6 +21,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/backends/sdl/file_chooser.h"
 #include "platform/backends/sdl/quit_signals.h"
@@ -31,6 +34,7 @@
 #include "platform/backends/sdl/x11_present.h"
 #include "platform/backends/sdl/x11_wait.h"
 #include "platform/core/windows_table.h"
+#include "platform/desktop_scale.h"
 
 namespace plat {
 namespace {
@@ -91,6 +95,28 @@ private:
     bool set_;
 };
 
+// A coordinate of the screen in the skin's pixels (rounded down, also left of the screen).
+int to_skin(int v, int scale) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); }
+
+// The rows of an XRGB8888 framebuffer, each pixel made a scale x scale square, converted into a
+// window's pixels; `row` holds one widened row. Columns and rows past the window are left out.
+void copy_scaled(const Framebuffer& fb, int scale, Uint32 format, std::uint8_t* pixels, int pitch, int width,
+                 int height, std::vector<std::uint32_t>& row) {
+    const int w = std::min(fb.width * scale, width);
+    if (w <= 0) return;
+    row.resize(static_cast<std::size_t>(w));
+    for (int y = 0; y < fb.height; ++y) {
+        const std::uint32_t* src = fb.pixels.data() + static_cast<std::size_t>(y) * fb.width;
+        for (int x = 0; x < w; ++x) row[x] = src[x / scale];
+        for (int k = 0; k < scale; ++k) {
+            const int out = y * scale + k;
+            if (out >= height) return;
+            SDL_ConvertPixels(w, 1, SDL_PIXELFORMAT_RGB888, row.data(), w * 4, format,
+                              pixels + static_cast<std::ptrdiff_t>(out) * pitch, pitch);
+        }
+    }
+}
+
 // How long the program may take to end once it has been asked to (a signal, a lost display)
 // before the signal thread ends it: a player stuck in a call must not keep it alive.
 constexpr int kEndingGrace_ms = 3000;
@@ -113,6 +139,11 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // The screen saver is kept away only while a picture plays (keep_screen_awake), under
+        // the program's own name: SDL would hold it off from the start to the end.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_APP_NAME, "Vornet");
+        SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Playing video");
         // Without a display SDL would fall back to an invisible offscreen window: refuse unless a
         // driver was asked for by name.
         const bool driver_asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
@@ -138,7 +169,13 @@ public:
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             std::fprintf(stderr, "vornet: no sound output: %s\n", SDL_GetError());
         wake_event_.store(SDL_RegisterEvents(1));
-        if (on_x11()) learn_desktop();
+        std::optional<double> dpi;
+        if (on_x11()) learn_desktop(dpi);
+        scale_ = desktop_scale({std::getenv("VORNET_SCALE"), std::getenv("GDK_SCALE"), dpi});
+        // The file chooser's toolkit takes GDK_SCALE; a scale only our own setting asked for is
+        // handed on to it (the dots per inch it reads for itself, for its text).
+        if (std::getenv("VORNET_SCALE") && !std::getenv("GDK_SCALE") && scale_ > 1)
+            setenv("GDK_SCALE", std::to_string(scale_).c_str(), 0);
         SDL_StartTextInput();
         arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
         wait_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
@@ -202,26 +239,32 @@ public:
         SDL_PushEvent(&e);
     }
 
+    int scale() override { return scale_; }
     int screen_width() override {
         SDL_DisplayMode m;
         if (!display_gone() && SDL_GetDesktopDisplayMode(0, &m) == 0) screen_w_ = m.w;
-        return screen_w_;
+        return screen_w_ / scale_;
     }
     int screen_height() override {
         SDL_DisplayMode m;
         if (!display_gone() && SDL_GetDesktopDisplayMode(0, &m) == 0) screen_h_ = m.h;
-        return screen_h_;
+        return screen_h_ / scale_;
     }
-    FrameMetrics frame_metrics() override { return metrics_; }
+    // The manager's frame, in the skin's pixels (a part of one counts whole).
+    FrameMetrics frame_metrics() override {
+        const auto up = [this](int v) { return (v + scale_ - 1) / scale_; };
+        return {up(metrics_.cx_frame), up(metrics_.cy_frame), up(metrics_.cy_caption), up(metrics_.cy_menu)};
+    }
 
     void window_created(const WindowView& v) override {
         if (display_gone()) return;
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (!v.decorated) flags |= SDL_WINDOW_BORDERLESS;
         if (v.style & win::WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-        const int w = std::max(1, v.client_on_screen.right - v.client_on_screen.left);
-        const int h = std::max(1, v.client_on_screen.bottom - v.client_on_screen.top);
-        SDL_Window* sw = SDL_CreateWindow(v.title.c_str(), v.client_on_screen.left, v.client_on_screen.top, w, h, flags);
+        const int w = std::max(1, v.client_on_screen.right - v.client_on_screen.left) * scale_;
+        const int h = std::max(1, v.client_on_screen.bottom - v.client_on_screen.top) * scale_;
+        SDL_Window* sw = SDL_CreateWindow(v.title.c_str(), v.client_on_screen.left * scale_,
+                                          v.client_on_screen.top * scale_, w, h, flags);
         if (!sw) {
             std::fprintf(stderr, "vornet: cannot create a window: %s\n", SDL_GetError());
             return;
@@ -233,6 +276,10 @@ public:
             icon_tried_ = true;
         }
         if (icon_) SDL_SetWindowIcon(sw, icon_.get());
+        // A box belongs to the window it was opened over: the window manager keeps it above that
+        // window and places it as it places a dialog of its own.
+        if (auto owner = windows_.find(v.owner); v.owner && owner != windows_.end() && owner->second.shown)
+            SDL_SetWindowModalFor(sw, owner->second.window.get());
         NativeWindow& n = windows_[v.hwnd];
         n.window.reset(sw);
         n.view = v;
@@ -277,10 +324,7 @@ public:
         if (X11Image* image = image_of(it->second)) {
             PictureTarget t;
             if (begin_image(*image, sw, t)) {
-                const int w = std::min(fb.width, t.width), hgt = std::min(fb.height, t.height);
-                if (w > 0 && hgt > 0)
-                    SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGB888, fb.pixels.data(), fb.width * 4,
-                                      sdl_format_of(t.layout), t.pixels, t.pitch);
+                copy_to(fb, sdl_format_of(t.layout), t.pixels, t.pitch, t.width, t.height);
                 image->show();
                 return;
             }
@@ -288,11 +332,8 @@ public:
         }
         SDL_Surface* s = SDL_GetWindowSurface(sw);
         if (!s) return;
-        const int w = std::min(fb.width, s->w), hgt = std::min(fb.height, s->h);
-        if (w <= 0 || hgt <= 0) return;
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-        SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGB888, fb.pixels.data(), fb.width * 4, s->format->format,
-                          s->pixels, s->pitch);
+        copy_to(fb, s->format->format, static_cast<std::uint8_t*>(s->pixels), s->pitch, s->w, s->h);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         SDL_UpdateWindowSurface(sw);
     }
@@ -302,11 +343,18 @@ public:
         auto it = windows_.find(h);
         if (it == windows_.end() || !it->second.shown) return false;
         SDL_Window* sw = it->second.window.get();
+        bool locked = false;
         if (X11Image* image = image_of(it->second)) {
-            if (begin_image(*image, sw, t)) return true;
-            drop_image(it->second);
+            locked = begin_image(*image, sw, t);
+            if (!locked) drop_image(it->second);
         }
-        return lock_window_surface(sw, t);
+        if (!locked && !lock_window_surface(sw, t)) return false;
+        // A window the manager made a little larger than asked for (maximised, full screen)
+        // shows the picture in the part that is the client area's size times the scale.
+        const WindowView& v = it->second.view;
+        t.width = std::min(t.width, (v.client_on_screen.right - v.client_on_screen.left) * scale_);
+        t.height = std::min(t.height, (v.client_on_screen.bottom - v.client_on_screen.top) * scale_);
+        return true;
     }
     void unlock_screen_pixels(win::HWND h, bool show) override {
         if (display_gone()) return;
@@ -319,6 +367,21 @@ public:
         unlock_window_surface(it->second.window.get(), show);
     }
     bool shows_overlays() override { return true; }
+
+    void keep_screen_awake(bool awake, const char* activity) override {
+        if (display_gone()) return;
+        if (awake) {
+            // SDL asks the desktop (the portal in a sandbox, else org.freedesktop.ScreenSaver) with
+            // the name the hint holds when it asks; a new name is a new request.
+            const bool renamed = !SDL_IsScreenSaverEnabled() && activity_ != activity;
+            if (renamed) SDL_EnableScreenSaver();
+            activity_ = activity;
+            SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, activity);
+            SDL_DisableScreenSaver();
+        } else {
+            SDL_EnableScreenSaver();
+        }
+    }
 
     void set_cursor(CursorKind k) override {
         if (display_gone()) return;
@@ -335,11 +398,11 @@ public:
             int wx = 0, wy = 0;
             SDL_GetWindowPosition(w, &wx, &wy);
             SDL_GetMouseState(&x, &y);
-            last_cursor_ = {static_cast<int16_t>(wx + x), static_cast<int16_t>(wy + y)};
+            last_cursor_ = {static_cast<int16_t>(to_skin(wx + x, scale_)), static_cast<int16_t>(to_skin(wy + y, scale_))};
             return last_cursor_;
         }
         SDL_GetGlobalMouseState(&x, &y);
-        last_cursor_ = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        last_cursor_ = {static_cast<int16_t>(to_skin(x, scale_)), static_cast<int16_t>(to_skin(y, scale_))};
         return last_cursor_;
     }
 
@@ -407,6 +470,17 @@ private:
 
     bool display_gone() const { return x_connection_lost(); }
 
+    // A framebuffer into a window's pixels, at the scale.
+    void copy_to(const Framebuffer& fb, Uint32 format, std::uint8_t* pixels, int pitch, int width, int height) {
+        if (scale_ == 1) {
+            const int w = std::min(fb.width, width), hgt = std::min(fb.height, height);
+            if (w > 0 && hgt > 0)
+                SDL_ConvertPixels(w, hgt, SDL_PIXELFORMAT_RGB888, fb.pixels.data(), fb.width * 4, format, pixels, pitch);
+            return;
+        }
+        copy_scaled(fb, scale_, format, pixels, pitch, width, height, scaled_row_);
+    }
+
     // The window's shared image, made on first use; nullptr: SDL's surface shows the window.
     X11Image* image_of(NativeWindow& n) {
         if (!n.image && !n.surface_only) {
@@ -436,7 +510,8 @@ private:
     }
 
     // SDL is asked for events only when its queue holds some or the server has sent some; and
-    // now and then regardless, since SDL keeps the screen saver away while it is pumped.
+    // now and then regardless, since SDL keeps the screen saver away while it is pumped (while a
+    // picture plays).
     void wait_on_x11(std::uint32_t timeout_ms) {
         bool pump = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_wait_->wait(timeout_ms);
         const std::uint32_t now = SDL_GetTicks();
@@ -456,9 +531,10 @@ private:
     // The window manager, and the frame it draws, before the player asks for the metrics: a hidden
     // window of the video window's kind is the probe. The same window gives the connection that
     // is watched from then on.
-    void learn_desktop() {
+    void learn_desktop(std::optional<double>& dpi) {
         SDL_Window* probe = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!probe) return;
+        dpi = xft_dpi(probe);
         watch_x_connection(probe);
         x_wait_ = X11Wait::open(probe);
         x_wait_ptr_.store(x_wait_.get());
@@ -547,16 +623,16 @@ private:
                 SDL_RestoreWindow(sw);
         }
         // Geometry: the client area is what SDL places and sizes.
-        const int w = std::max(1, v.client_on_screen.right - v.client_on_screen.left);
-        const int h = std::max(1, v.client_on_screen.bottom - v.client_on_screen.top);
+        const int w = std::max(1, v.client_on_screen.right - v.client_on_screen.left) * scale_;
+        const int h = std::max(1, v.client_on_screen.bottom - v.client_on_screen.top) * scale_;
+        const int x = v.client_on_screen.left * scale_, y = v.client_on_screen.top * scale_;
         int cw = 0, ch = 0, cx = 0, cy = 0;
         SDL_GetWindowSize(sw, &cw, &ch);
         SDL_GetWindowPosition(sw, &cx, &cy);
         if (cw != w || ch != h) SDL_SetWindowSize(sw, w, h);
         // A window the manager has just framed stands where the frame's corner was asked for.
-        if (first_show && managed && n.bordered) place(n, v.client_on_screen.left, v.client_on_screen.top);
-        else if (cx != v.client_on_screen.left || cy != v.client_on_screen.top)
-            place(n, v.client_on_screen.left, v.client_on_screen.top);
+        if (first_show && managed && n.bordered) place(n, x, y);
+        else if (cx != x || cy != y) place(n, x, y);
     }
 
     win::HWND hwnd_of(Uint32 window_id) {
@@ -567,14 +643,14 @@ private:
     void handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_MOUSEMOTION: {
-                int x = e.motion.x, y = e.motion.y;
+                int x = to_skin(e.motion.x, scale_), y = to_skin(e.motion.y, scale_);
                 if (win::HWND h = mouse_target(e.motion.windowID, x, y))
                     input_mouse(h, MouseKind::move, x, y, key_down(win::VK_SHIFT), key_down(win::VK_CONTROL));
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                int x = e.button.x, y = e.button.y;
+                int x = to_skin(e.button.x, scale_), y = to_skin(e.button.y, scale_);
                 win::HWND h = mouse_target(e.button.windowID, x, y);
                 if (!h) break;
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -590,6 +666,8 @@ private:
                 if (e.wheel.y == 0) break;
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
+                x = to_skin(x, scale_);
+                y = to_skin(y, scale_);
                 win::HWND h = mouse_target(e.wheel.windowID, x, y);
                 if (!h) break;
                 const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
@@ -643,8 +721,12 @@ private:
                 if (!h) break;
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: input_close(h); break;
-                    case SDL_WINDOWEVENT_MOVED: moved(h, e.window.data1, e.window.data2); break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: resized(h, e.window.data1, e.window.data2); break;
+                    case SDL_WINDOWEVENT_MOVED:
+                        moved(h, to_skin(e.window.data1, scale_), to_skin(e.window.data2, scale_));
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        resized(h, e.window.data1 / scale_, e.window.data2 / scale_);
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED: input_show_state(h, ShowState::minimized); break;
                     case SDL_WINDOWEVENT_MAXIMIZED:
                         if (!(windows_[h].view.show == ShowState::maximized)) input_show_state(h, ShowState::maximized);
@@ -715,7 +797,10 @@ private:
     DesktopFacts desktop_;
     FrameMetrics metrics_;
     bool metrics_known_ = false;
-    int screen_w_ = 1024, screen_h_ = 768;
+    int screen_w_ = 1024, screen_h_ = 768;  // the screen's own pixels
+    int scale_ = 1;                          // screen pixels to one of the skin's, each way
+    std::string activity_;                   // what the screen is kept awake for
+    std::vector<std::uint32_t> scaled_row_;
     win::POINT last_cursor_{};
     // The end of the program, once asked for (player thread).
     bool display_noticed_ = false, signal_noticed_ = false, ending_ = false;

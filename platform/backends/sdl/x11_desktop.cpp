@@ -2,6 +2,8 @@
 // it draws, and that the connection to the server has gone.
 #include "platform/backends/sdl/x11_desktop.h"
 
+#include "platform/desktop_scale.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -9,7 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -112,7 +118,36 @@ std::optional<FrameExtents> extents_of(Display* d, ::Window w) {
     return e;
 }
 
+std::optional<double> dpi_of_xsettings_manager(Display* d) {
+    const Atom selection = XInternAtom(d, ("_XSETTINGS_S" + std::to_string(DefaultScreen(d))).c_str(), False);
+    const ::Window owner = XGetSelectionOwner(d, selection);
+    if (!owner) return std::nullopt;
+    XSync(d, False);
+    g_trapped_errors = 0;
+    auto previous = XSetErrorHandler(trap_error);
+    const Atom property = XInternAtom(d, "_XSETTINGS_SETTINGS", False);
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(d, owner, property, 0, 65536, False, property, &actual, &format, &count, &after, &data);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    std::optional<double> dpi;
+    if (status == Success && g_trapped_errors == 0 && data && format == 8) dpi = dpi_in_xsettings(data, count);
+    if (data) XFree(data);
+    return dpi;
+}
+
 }  // namespace
+
+std::optional<double> xft_dpi(SDL_Window* window) {
+    const XHandles x = handles_of(window);
+    if (!x.display || g_lost.load()) return std::nullopt;
+    if (auto dpi = dpi_of_xsettings_manager(x.display)) return dpi;
+    return dpi_in_resources(XResourceManagerString(x.display));
+}
 
 bool on_x11() {
     const char* driver = SDL_GetCurrentVideoDriver();

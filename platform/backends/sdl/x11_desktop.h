@@ -29,6 +29,10 @@ DesktopFacts read_desktop(SDL_Window* probe);
 // The frame the window manager has put around one of our shown windows, when it says.
 std::optional<FrameExtents> frame_extents(SDL_Window* window);
 
+// The desktop's dots per inch for fonts (Xft/DPI of the XSETTINGS manager, else Xft.dpi of the
+// X resources); nothing when neither says.
+std::optional<double> xft_dpi(SDL_Window* window);
+
 // The modifier keys (KMOD_SHIFT, KMOD_CTRL, KMOD_ALT bits) held at this moment, as the server
 // knows them. SDL learns them from its own windows' key events only, so after another
 // toolkit's window had the keyboard (the file chooser) its idea of them is stale.

@@ -91,9 +91,11 @@ MpegDevice::MpegDevice(const MciOpenRequest& request, bool whole_disc)
     : device_id_(request.device_id), last_callback_(request.callback), whole_disc_(whole_disc),
       notify_(request.device_id) {
     if (whole_disc_) disc_error_ = open_whole_disc();
+    add_picture_activity(this);
 }
 
 MpegDevice::~MpegDevice() {
+    remove_picture_activity(this);
     notify_.abort();
     engine_.reset();
     if (own_window_) {

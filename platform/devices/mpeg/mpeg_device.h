@@ -17,13 +17,14 @@
 #include "platform/devices/mpeg/time_format.h"
 #include "platform/devices/pending_notify.h"
 #include "platform/mci_device.h"
+#include "platform/picture_activity.h"
 
 namespace plat::mpeg {
 
 // Device-specific error codes (texts through error_text()).
 inline constexpr win::MCIERROR kErrNoPicture = win::MCIERR_FILE_NOT_SAVED;
 
-class MpegDevice final : public MciDevice, public EngineListener {
+class MpegDevice final : public MciDevice, public EngineListener, public PictureActivity {
 public:
     // `whole_disc`: plays the Video CD in the drives without a load.
     MpegDevice(const MciOpenRequest& request, bool whole_disc);
@@ -37,6 +38,11 @@ public:
     void own_window_destroyed();
     // Where keys typed on the own window go: the window of the last command with a callback.
     win::HWND key_window() const;
+
+    // PictureActivity: its pictures keep the screen saver away while they play.
+    bool pictures_moving() const override { return engine_ && engine_->playing(); }
+    win::HWND picture_window() const override { return engine_ ? engine_->window() : 0; }
+    const char* activity_name() const override { return vcd_file_ || whole_disc_ ? "Playing a Video CD" : "Playing video"; }
 
 private:
     using Args = std::vector<std::string>;

@@ -129,8 +129,14 @@ gchar* run_chooser(const FileChooserRequest& request, void (*pump)(), const std:
     // The first filter added is the one the chooser starts with.
     for (const auto& [label, patterns] : request.filters)
         gtk_file_chooser_add_filter(as_chooser, make_filter(label, patterns));
-    if (!request.initial_directory.empty())
-        gtk_file_chooser_set_current_folder(as_chooser, request.initial_directory.c_str());
+    // Nowhere asked for: the user's videos, never the folder the program runs in (for an
+    // installed program its data directory).
+    std::string folder = request.initial_directory;
+    if (folder.empty() || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
+        const gchar* videos = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);
+        folder = videos && g_file_test(videos, G_FILE_TEST_IS_DIR) ? videos : g_get_home_dir();
+    }
+    gtk_file_chooser_set_current_folder(as_chooser, folder.c_str());
 
     Outcome outcome;
     const gulong handler = g_signal_connect(chooser, "response", G_CALLBACK(on_response), &outcome);
