@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/i18n.h"
+
 namespace {
 
 bool EndsWithImageSuffix(const std::string& arg) {
@@ -44,7 +46,7 @@ bool KnownLongOption(const std::string& typed) {
 }  // namespace
 
 const char* LaunchHelpText() {
-    return "Usage: vornet [OPTIONS] [FILE | VIDEOCD | VIDEOCD1 | IMAGE]\n"
+    return _("Usage: vornet [OPTIONS] [FILE | VIDEOCD | VIDEOCD1 | IMAGE]\n"
            "Plays MPEG files and Video CDs, with the disc's own menus (playback control).\n"
            "\n"
            "  vornet                  start with nothing open\n"
@@ -65,7 +67,7 @@ const char* LaunchHelpText() {
            "Environment:\n"
            "  VORNET_WINDIR           folder of system.ini and quillon.ini\n"
            "                          (default $XDG_CONFIG_HOME/vornet or ~/.config/vornet)\n"
-           "  VORNET_TRACE            the diagnostic trace: '-' for standard error, or a file\n";
+           "  VORNET_TRACE            the diagnostic trace: '-' for standard error, or a file\n");
 }
 
 bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& error) {
@@ -90,8 +92,8 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
             case OPT_CD:
             case OPT_DISC_INFO:
                 if (!*optarg) {
-                    error = std::string("option ") + (c == OPT_CD ? "--cd" : "--disc-info") +
-                            " needs a source (a disc image or a device), not an empty name";
+                    error = plat::formatted(_("option %s needs a source (a disc image or a device), not an empty name"),
+                                            c == OPT_CD ? "--cd" : "--disc-info");
                     return false;
                 }
                 if (c == OPT_CD) r.cd_sources.push_back(optarg);
@@ -100,7 +102,7 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
             case OPT_PBC_MAP:
                 // The picture to write is the word after the source.
                 if (!*optarg || optind >= argc || !*args[optind]) {
-                    error = "option --pbc-map needs a source (a disc image or a device) and the picture to write";
+                    error = _("option --pbc-map needs a source (a disc image or a device) and the picture to write");
                     return false;
                 }
                 r.pbc_map_source = optarg;
@@ -108,14 +110,15 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
                 break;
             case ':':
                 if (optopt == OPT_PBC_MAP) {
-                    error = "option --pbc-map needs a source (a disc image or a device) and the picture to write";
+                    error = _("option --pbc-map needs a source (a disc image or a device) and the picture to write");
                     return false;
                 }
-                error = "option " + typed_option() + " needs a source (a disc image or a device)";
+                error = plat::formatted(_("option %s needs a source (a disc image or a device)"), typed_option().c_str());
                 return false;
             default: {
                 const std::string typed = typed_option();
-                error = KnownLongOption(typed) ? "option " + typed + " takes no value" : "unknown option " + typed;
+                error = plat::formatted(KnownLongOption(typed) ? _("option %s takes no value") : _("unknown option %s"),
+                                        typed.c_str());
                 return false;
             }
         }

@@ -17,6 +17,7 @@
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/cdrom.h"
 #include "platform/desktop/program_files.h"
+#include "platform/i18n.h"
 #include "platform/text_safety.h"
 #include "platform/trace.h"
 
@@ -35,7 +36,8 @@ void ReportUnplayableFile(const LaunchRequest& request) {
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return;  // a disc path
     const std::string reason = plat::unreadable_file_reason(name);
     if (!reason.empty())
-        std::fprintf(stderr, "vornet: cannot play %s: %s\n", plat::printable(name).c_str(), reason.c_str());
+        std::fprintf(stderr, "vornet: %s\n",
+                     plat::formatted(_("cannot play %s: %s"), plat::printable(name).c_str(), reason.c_str()).c_str());
 }
 
 // An installed program finds its driver files and hinttext.txt in its data directory: first the
@@ -57,10 +59,11 @@ void FindProgramFiles() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plat::init_translations();
     LaunchRequest request;
     std::string error;
     if (!ParseLaunchArguments(argc, argv, request, error)) {
-        std::fprintf(stderr, "vornet: %s (see vornet --help)\n", plat::printable(error).c_str());
+        std::fprintf(stderr, "vornet: %s\n", plat::formatted(_("%s (see vornet --help)"), plat::printable(error).c_str()).c_str());
         return 2;
     }
     if (request.help) {
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<plat::Backend> backend = plat::make_sdl_backend(error);
     if (!backend) {
-        std::fprintf(stderr, "vornet: cannot open the display: %s\n", error.c_str());
+        std::fprintf(stderr, "vornet: %s\n", plat::formatted(_("cannot open the display: %s"), error.c_str()).c_str());
         return 1;
     }
     plat::set_backend(std::move(backend));

@@ -1,13 +1,14 @@
 // Opening the program's own modules from where the program lies.
 #include "platform/module.h"
 
+#include "platform/i18n.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
 
 namespace plat {
-namespace {
 
 std::string executable_directory() {
     char buf[PATH_MAX];
@@ -18,23 +19,30 @@ std::string executable_directory() {
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-}  // namespace
-
-void* open_module(const char* file, std::string& error) {
+void* open_module(const char* file, std::string& error, const char* library, const char* package) {
     const std::string dir = executable_directory();
-    for (const std::string& path : {dir + "/" + file, dir + "/../lib/vornet/" + file}) {
+#ifndef VORNET_MODULEDIR_FROM_BINDIR
+#define VORNET_MODULEDIR_FROM_BINDIR "../lib/vornet"
+#endif
+    for (const std::string& path : {dir + "/" + file, dir + "/" VORNET_MODULEDIR_FROM_BINDIR "/" + file}) {
         if (access(path.c_str(), R_OK) != 0) continue;
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) error = dlerror();
-        return module;
+        if (module) return module;
+        const std::string why = dlerror();
+        // The module is there, so what is missing is what it links: say what to install.
+        if (library && package && why.find("cannot open shared object file") != std::string::npos)
+            error = formatted(_("%s is not installed (install the package %s): %s"), library, package, why.c_str());
+        else
+            error = why;
+        return nullptr;
     }
-    error = std::string(file) + " is not installed beside the program";
+    error = formatted(_("%s is not installed beside the program"), file);
     return nullptr;
 }
 
 void* module_entry(void* module, const char* file, const char* name, std::string& error) {
     void* entry = dlsym(module, name);
-    if (!entry) error = std::string(file) + " has no entry point";
+    if (!entry) error = formatted(_("%s has no entry point"), file);
     return entry;
 }
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/devices/mpeg/snapshot.h"
+#include "platform/i18n.h"
 #include "platform/module.h"
 #include "platform/pbcmap.h"
 #include "platform/pbcmap/layout.h"
@@ -30,9 +31,11 @@ DrawMap layout_module(std::string& error) {
     static void* entry = nullptr;
     if (!entry) {
         std::string why;
-        void* module = open_module(kModule, why);
+        // Graphviz is recommended by the package, not required: without it --pbc-map fails (1)
+        // naming the package to install.
+        void* module = open_module(kModule, why, "Graphviz", "libgvc6");
         entry = module ? module_entry(module, kModule, kLayoutEntry, why) : nullptr;
-        if (!entry) error = "cannot lay the map out: " + why;
+        if (!entry) error = formatted(_("cannot lay the map out: %s"), why.c_str());
     }
     return reinterpret_cast<DrawMap>(entry);
 }
