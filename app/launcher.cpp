@@ -113,7 +113,8 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
                     error = _("option --pbc-map needs a source (a disc image or a device) and the picture to write");
                     return false;
                 }
-                error = plat::formatted(_("option %s needs a source (a disc image or a device)"), typed_option().c_str());
+                error = plat::formatted(_("option %s needs a source (a disc image or a device)"),
+                                        typed_option().c_str());
                 return false;
             default: {
                 const std::string typed = typed_option();

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     LaunchRequest request;
     std::string error;
     if (!ParseLaunchArguments(argc, argv, request, error)) {
-        std::fprintf(stderr, "vornet: %s\n", plat::formatted(_("%s (see vornet --help)"), plat::printable(error).c_str()).c_str());
+        const std::string shown = plat::printable(error);
+        std::fprintf(stderr, "vornet: %s\n", plat::formatted(_("%s (see vornet --help)"), shown.c_str()).c_str());
         return 2;
     }
     if (request.help) {

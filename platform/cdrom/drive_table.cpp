@@ -6,6 +6,7 @@
 
 #include "platform/cdrom/drive.h"
 #include "platform/cdrom/sources.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -90,7 +91,7 @@ MountResult mount_source(const std::string& path) {
         Table& t = table();
         std::lock_guard lock(t.mutex);
         if (const int d = device_slot(t, path); d >= 0) return MountResult{d, {}};
-        if (free_slot(t) < 0) return MountResult{-1, path + ": no free drive letter"};
+        if (free_slot(t) < 0) return MountResult{-1, fill(_("{}: no free drive letter"), printable(path))};
     }
     std::string error;
     auto source = open_source(path, error);

@@ -7,6 +7,7 @@
 
 #include "platform/cdrom/image_layout.h"
 #include "platform/cdrom/sources.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -42,22 +43,22 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
         error = printable(path) + ": " + why;
         return nullptr;
     };
-    if (path.empty()) return fail("empty name");
+    if (path.empty()) return fail(_("empty name"));
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        if (errno == EACCES) return fail("permission denied");
-        return fail("no such file or device");
+        if (errno == EACCES) return fail(_("permission denied"));
+        return fail(_("no such file or device"));
     }
     std::unique_ptr<DriveSource> source;
     std::string why;
     if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) {
-        if (::access(path.c_str(), R_OK) != 0) return fail("the device cannot be opened for reading");
+        if (::access(path.c_str(), R_OK) != 0) return fail(_("the device cannot be opened for reading"));
         source = open_libcdio_source(path, LibcdioKind::device, nullptr, why);
         return source ? std::move(source) : fail(why);
     }
-    if (S_ISDIR(st.st_mode)) return fail("is a directory, not a disc image");
-    if (!S_ISREG(st.st_mode)) return fail("is not a regular file or a CD-ROM device");
-    if (::access(path.c_str(), R_OK) != 0) return fail("cannot be read (permission denied)");
+    if (S_ISDIR(st.st_mode)) return fail(_("is a directory, not a disc image"));
+    if (!S_ISREG(st.st_mode)) return fail(_("is not a regular file or a CD-ROM device"));
+    if (::access(path.c_str(), R_OK) != 0) return fail(_("cannot be read (permission denied)"));
     const std::string ext = lower_extension(path);
     ImageLayout layout;
     if (ext == ".cue") {
@@ -67,7 +68,7 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
         if (!cue.empty()) {
             source = open_layout(read_cue_layout(cue, layout, why), layout, why);
             // The fault lies in a sheet the user did not name: the line says which one.
-            if (!source) why = "its cue sheet " + printable(cue.substr(cue.find_last_of('/') + 1)) + ": " + why;
+            if (!source) why = fill(_("its cue sheet {}: {}"), printable(cue.substr(cue.find_last_of('/') + 1)), why);
         } else {
             source = open_layout(sniff_bin_layout(path, layout, why), layout, why);
         }
@@ -78,7 +79,7 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
     } else if (ext == ".iso") {
         source = open_iso_image_source(path, why);
     } else {
-        return fail("not a disc image (.cue, .bin, .img, .toc, .nrg, .iso) or a CD-ROM device");
+        return fail(_("not a disc image (.cue, .bin, .img, .toc, .nrg, .iso) or a CD-ROM device"));
     }
     return source ? std::move(source) : fail(why);
 }

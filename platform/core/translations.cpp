@@ -54,4 +54,18 @@ std::string formatted(const char* format, ...) {
     return out;
 }
 
+std::string fill_values(std::string_view text, const std::string* values, std::size_t count) {
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '{' && i + 1 < text.size() && text[i + 1] == '}' && next < count) {
+            out += values[next++];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace plat
