@@ -31,6 +31,7 @@
 #include "platform/backends/sdl/x11_present.h"
 #include "platform/backends/sdl/x11_wait.h"
 #include "platform/core/windows_table.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -136,7 +137,7 @@ public:
             return false;
         }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            std::fprintf(stderr, "vornet: no sound output: %s\n", SDL_GetError());
+            std::fprintf(stderr, "vornet: %s\n", plat::formatted(_("no sound output: %s"), SDL_GetError()).c_str());
         wake_event_.store(SDL_RegisterEvents(1));
         if (on_x11()) learn_desktop();
         SDL_StartTextInput();
@@ -223,7 +224,8 @@ public:
         const int h = std::max(1, v.client_on_screen.bottom - v.client_on_screen.top);
         SDL_Window* sw = SDL_CreateWindow(v.title.c_str(), v.client_on_screen.left, v.client_on_screen.top, w, h, flags);
         if (!sw) {
-            std::fprintf(stderr, "vornet: cannot create a window: %s\n", SDL_GetError());
+            std::fprintf(stderr, "vornet: %s\n",
+                         plat::formatted(_("cannot create a window: %s"), SDL_GetError()).c_str());
             return;
         }
         // Every window of the program carries the program's icon, for the task bar and the
@@ -388,7 +390,7 @@ private:
         bool now = false;
         if (display_gone() && !display_noticed_) {
             display_noticed_ = true;
-            std::fputs("vornet: the display went away\n", stderr);
+            std::fprintf(stderr, "vornet: %s\n", _("the display went away"));
             std::fflush(stderr);
             abandon_video();
             now = true;
