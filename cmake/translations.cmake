@@ -66,6 +66,11 @@ file(GLOB_RECURSE VORNET_TRANSLATED_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/*.cpp)
 list(SORT VORNET_TRANSLATED_SOURCES)
 list(TRANSFORM VORNET_TRANSLATED_SOURCES REPLACE "^${CMAKE_SOURCE_DIR}/" "")
+# The list of sources, for the target below and for the test that the catalogue is complete.
+set(VORNET_POTFILES ${CMAKE_BINARY_DIR}/po/POTFILES)
+string(REPLACE ";" "\n" _potfiles "${VORNET_TRANSLATED_SOURCES}")
+file(WRITE ${VORNET_POTFILES}.new "${_potfiles}\n")
+file(COPY_FILE ${VORNET_POTFILES}.new ${VORNET_POTFILES} ONLY_IF_DIFFERENT)
 set(VORNET_POT_ARGS --from-code=UTF-8 --keyword=_ --keyword=N_ --add-comments=TRANSLATORS:
     --package-name=vornet --package-version=${PROJECT_VERSION} --msgid-bugs-address=vornet@example.org
     --sort-by-file --no-wrap)
@@ -76,7 +81,7 @@ if(VORNET_XGETTEXT AND VORNET_MSGMERGE)
          ${VORNET_PO_DIR}/vornet.pot)
   endforeach()
   add_custom_target(vornet-update-po
-    COMMAND ${VORNET_XGETTEXT} ${VORNET_POT_ARGS} --language=C++ -o po/vornet.pot ${VORNET_TRANSLATED_SOURCES}
+    COMMAND ${VORNET_XGETTEXT} ${VORNET_POT_ARGS} --language=C++ -o po/vornet.pot --files-from=${VORNET_POTFILES}
     COMMAND ${VORNET_XGETTEXT} ${VORNET_POT_ARGS} --join-existing -o po/vornet.pot
             data/vornet.desktop.in data/vornet.metainfo.xml.in
     ${update_commands}
