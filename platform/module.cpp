@@ -19,7 +19,8 @@ std::string executable_directory() {
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-void* open_module(const char* file, std::string& error, const char* library, const char* package) {
+void* open_module(const char* file, std::string& error, const char* library, const char* package,
+                  std::string* detail) {
     const std::string dir = executable_directory();
 #ifndef VORNET_MODULEDIR_FROM_BINDIR
 #define VORNET_MODULEDIR_FROM_BINDIR "../lib/vornet"
@@ -30,10 +31,13 @@ void* open_module(const char* file, std::string& error, const char* library, con
         if (module) return module;
         const std::string why = dlerror();
         // The module is there, so what is missing is what it links: say what to install.
-        if (library && package && why.find("cannot open shared object file") != std::string::npos)
-            error = formatted(_("%s is not installed (install the package %s): %s"), library, package, why.c_str());
-        else
+        if (library && package && why.find("cannot open shared object file") != std::string::npos) {
+            error = formatted(_("%s is not installed (install the package %s)"), library, package);
+            if (detail) *detail = why;
+            else error += ": " + why;
+        } else {
             error = why;
+        }
         return nullptr;
     }
     error = formatted(_("%s is not installed beside the program"), file);

@@ -248,12 +248,34 @@ def play():
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait()
-        check(f"{what}: the program ran", alive, p.stderr.read() if not alive else "")
+        errors = p.stderr.read()
+        check(f"{what}: the program ran", alive, errors if not alive else "")
         check(f"{what}: the driver files are found in the data directory",
               f"[MCI]DUZIRadade={data_dir}\\TAVEN32.DRV\n" in text, text[:400])
         check(f"{what}: no driver error", "No Driver found" not in text)
         for e in expect:
             check(f"{what}: trace holds {e.strip()!r}", e in text, text[-600:])
+        return errors
+
+    def open_file_without_gtk():
+        """Ctrl+F on the panel: without GTK the chooser's module does not load, and a box says so."""
+        if not shutil.which("xdotool"):
+            print("no xdotool: Open File without GTK is not tried")
+            return
+        panel = run(["xdotool", "search", "--name", "^VCD Vornet$"]).stdout.split()
+        if not panel:
+            check("Open File without GTK: the panel is found", False)
+            return
+        run(["xdotool", "windowfocus", panel[-1]])
+        time.sleep(0.3)
+        run(["xdotool", "key", "ctrl+f"])
+        box = []
+        for _ in range(30):
+            box = run(["xdotool", "search", "--name", "^Open$"]).stdout.split()
+            if box:
+                break
+            time.sleep(0.1)
+        check("Open File without GTK: a box says so", bool(box))
 
     # --pbc-map finds its layout module in the installed library folder.
     svg = os.path.join(elsewhere, "demo-map.svg")
@@ -274,8 +296,19 @@ def play():
     check("without Graphviz --pbc-map exits 1 with one line naming the package libgvc6",
           r.returncode == 1 and len(lines) == 1 and "install the package libgvc6" in lines[0], r.stderr)
 
-    session([os.path.join(fixtures, "mpeg1_sine.mpg")], ["open DUZIRadade alias mcidrv <--- This Driver OK!\n",
-                                                         "MCI> play mcidrv notify\n"], "a file")
+    # Without GTK (recommended, not required) Open File says why in a box and one line.
+    module = os.path.join(dest, MODULE_DIR, "vornet-file-chooser.so")
+    with open(module, "rb") as f:
+        image = f.read()
+    with open(module, "wb") as f:
+        f.write(image.replace(b"libgtk-3.so.0\0", b"libgtk-X.so.0\0"))
+    errors = session([os.path.join(fixtures, "mpeg1_sine.mpg")],
+                     ["open DUZIRadade alias mcidrv <--- This Driver OK!\n", "MCI> play mcidrv notify\n"], "a file",
+                     open_file_without_gtk)
+    chooser_lines = [l for l in errors.splitlines() if "file chooser" in l]
+    if shutil.which("xdotool"):
+        check("Open File without GTK: one line names the package libgtk-3-0",
+              len(chooser_lines) == 1 and "install the package libgtk-3-0" in chooser_lines[0], errors)
     session([os.path.join(fixtures, "demo.cue")], ["--------AccessPSD\n", "MCI> load mcidrv D:\\SEGMENT\\ITEM0001.DAT \n",
                                                    "MCI> play mcidrv notify \n"], "a disc image with menus",
             windows_and_screenshot)

@@ -383,6 +383,8 @@ public:
         return chosen;
     }
 
+    std::string file_chooser_missing() override { return file_chooser_missing_reason(); }
+
 private:
     // The first sight of a lost display or of a signal ends the message loop with 1 (a modal
     // loop passes the quit on to the outer one). True when this call asked for the end.
