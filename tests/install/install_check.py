@@ -347,22 +347,27 @@ def deb():
 
     # Debian's hardening, read from the packaged program and modules as lintian's hardening
     # checks read them: PIE, relocations read-only and bound at start, canaries, fortified calls.
+    # A sanitizer build goes without it (its runtime does the checking), and is no package to ship.
+    hardened = cached("VORNET_HARDEN") == "ON" and "ON" not in (cached("VORNET_SANITIZE"), cached("VORNET_FUZZ"))
+    if not hardened:
+        print("a sanitizer build or VORNET_HARDEN=OFF: the hardening is not checked")
     root = os.path.join(out, "root")
     run(["dpkg-deb", "-x", package, root])
     elves = [os.path.join(root, "usr/bin/vornet")] + [os.path.join(root, MODULE_DIR, m) for m in
                                                        ("vornet-file-chooser.so", "vornet-pbc-map.so", "vornet-demux.so")]
-    for elf in elves:
+    for elf in elves if hardened else []:
         name = os.path.basename(elf)
         dynamic = run(["readelf", "-dW", elf]).stdout
         headers = run(["readelf", "-lW", elf]).stdout
         check(f"{name}: read-only relocations bound at start (-z relro -z now)",
               "GNU_RELRO" in headers and "BIND_NOW" in dynamic, dynamic[-400:])
-    program_headers = run(["readelf", "-hW", elves[0]]).stdout
-    check("the program is position-independent (PIE)", re.search(r"Type:\s+DYN", program_headers) is not None,
-          program_headers)
-    symbols = run(["readelf", "--dyn-syms", "-W", elves[0]]).stdout
-    check("the program has stack canaries and fortified calls",
-          "__stack_chk_fail" in symbols and re.search(r"__\w+_chk@", symbols) is not None)
+    if hardened:
+        program_headers = run(["readelf", "-hW", elves[0]]).stdout
+        check("the program is position-independent (PIE)", re.search(r"Type:\s+DYN", program_headers) is not None,
+              program_headers)
+        symbols = run(["readelf", "--dyn-syms", "-W", elves[0]]).stdout
+        check("the program has stack canaries and fortified calls",
+              "__stack_chk_fail" in symbols and re.search(r"__\w+_chk@", symbols) is not None)
 
     # lintian, Debian's own checker: no error and no warning (what it says and is left so is in
     # data/debian/lintian-overrides, with the reason). Its informational notes are shown only.
