@@ -104,6 +104,24 @@ std::string RejectReason(uint8_t drive) {
     return std::string("the first list of \\VCD\\PSD.VCD does not decode (type ") + type + ")";
 }
 
+// The other discs of the set found beside an image: ", \"set\": [...]" for a disc of a set of
+// several discs, nothing for a disc alone.
+std::string SetJson(const char* source) {
+    plat::DiscLabel own;
+    std::string error;
+    if (!plat::read_disc_label(source, own, error) || own.volume_count <= 1) return "";
+    std::vector<std::string> notes;
+    std::string j = ",\n \"set\": [";
+    bool first = true;
+    for (const plat::SetVolume& v : plat::disc_set_beside(source, own, notes)) {
+        j += first ? "" : ", ";
+        first = false;
+        j += "{\"volume\": " + Num(v.volume) + ", \"source\": " + Quote(v.path.c_str()) + "}";
+    }
+    for (const std::string& note : notes) std::fprintf(stderr, "vornet: %s\n", note.c_str());
+    return j + "]";
+}
+
 struct Walk {
     std::vector<std::string> lists;
     std::vector<uint16_t> items;
@@ -362,7 +380,7 @@ int RunDiscInfo(const char* source) {
                Num(PlayItemFile.kind) + ", \"start_sector\": " + Num(PlayItemFile.start_sector) + ", \"track\": " +
                Num(PlayItemFile.track) + "}";
     }
-    out += "]}\n";
+    out += "]" + SetJson(source) + "}\n";
     std::fputs(out.c_str(), stdout);
     ExitDiscAccess();
     return 0;
@@ -383,7 +401,7 @@ int16_t MountDiscImage(const char* path, char* error, std::size_t capacity) {
     error[0] = 0;
     int drive = -1;
     for (int d : plat::cd_drives())
-        if (plat::drive_source_name(d) == path) drive = d;
+        if (plat::drive_source_name(d) == path || plat::drive_image_path(d) == path) drive = d;
     if (drive < 0) {
         const plat::MountResult r = plat::mount_source(path);
         plat::take_mount_failures();  // shown here, not again later

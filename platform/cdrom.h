@@ -161,6 +161,8 @@ bool is_cd_drive(int drive);
 std::vector<int> cd_drives();
 // The source name behind a drive ("" when none).
 std::string drive_source_name(int drive);
+// The image file behind a drive, as an absolute path ("" for a device or sectors in memory).
+std::string drive_image_path(int drive);
 
 // ---------------------------------------------------------------------------------------------
 // Requests to one drive. An ejected image reads as no_disc until close tray.
@@ -209,5 +211,32 @@ CdStatus read_disc_file(const DiscFileInfo& file, std::uint64_t offset, std::spa
 // driver needs each sector's subheader). Fails with out_of_range past the file's end.
 CdStatus read_disc_file_raw(const DiscFileInfo& file, std::uint32_t first_sector, std::uint32_t count,
                             std::span<std::uint8_t> out);
+
+// ---------------------------------------------------------------------------------------------
+// Sets of discs. A film on several discs says so in each disc's INFO.VCD / INFO.SVD: the same
+// album id, the number of discs in the set and the disc's own number.
+
+struct DiscLabel {
+    std::string album;              // the album id, without blanks or NULs at its end
+    int volume_count = 0;
+    int volume_number = 0;
+    std::uint8_t status_flags = 0;  // INFO byte 43: 0x20 next disc starts at list 2, 0x40 at track 3
+    bool svcd = false;
+};
+
+// Reads the label of an image that is in no drive (a few sectors). Kept for the run while the
+// file keeps its size and time. False with a one-line reason naming the file.
+bool read_disc_label(const std::string& image_path, DiscLabel& out, std::string& error);
+
+struct SetVolume {
+    int volume = 0;
+    std::string path;
+};
+// The other discs of `own`'s set among the images in the folder of `image_path`, whatever
+// their names, by volume number. Candidates that claim a place they cannot have (another
+// count, a number above the count, a Video CD among Super Video CDs, a second image of one
+// volume) are left out with a line each in `notes`.
+std::vector<SetVolume> disc_set_beside(const std::string& image_path, const DiscLabel& own,
+                                       std::vector<std::string>& notes);
 
 }  // namespace plat

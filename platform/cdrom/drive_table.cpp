@@ -96,7 +96,18 @@ MountResult mount_source(const std::string& path) {
     std::string error;
     auto source = open_source(path, error);
     const bool opened = source != nullptr;
+    const bool device = opened && source->is_device();
     MountResult r = opened ? mount_drive_source(std::move(source)) : MountResult{-1, error};
+    if (r && !device) {
+        // The player moves to its own folder after start-up: a relative name would then name
+        // another file.
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        if (auto d = get_drive(r.drive)) {
+            std::lock_guard lock(d->mutex);
+            d->image_path = ec ? path : absolute.lexically_normal().string();
+        }
+    }
     if (!r) {
         if (opened) r.error = printable(path) + ": " + r.error;
         Table& t = table();
@@ -172,6 +183,13 @@ std::vector<int> cd_drives() {
     for (int d = 0; d < kDriveCount; ++d)
         if (t.slots[d]) out.push_back(d);
     return out;
+}
+
+std::string drive_image_path(int drive) {
+    auto d = get_drive(drive);
+    if (!d) return "";
+    std::lock_guard lock(d->mutex);
+    return d->image_path;
 }
 
 std::string drive_source_name(int drive) {

@@ -130,6 +130,7 @@ GVariant* metadata(const MediaState& s) {
     g_variant_builder_add(&b, "{sv}", "mpris:trackid", g_variant_new_object_path(track.c_str()));
     if (!s.title.empty()) g_variant_builder_add(&b, "{sv}", "xesam:title", g_variant_new_string(s.title.c_str()));
     if (s.length_us > 0) g_variant_builder_add(&b, "{sv}", "mpris:length", g_variant_new_int64(s.length_us));
+    if (s.disc_number > 0) g_variant_builder_add(&b, "{sv}", "xesam:discNumber", g_variant_new_int32(s.disc_number));
     return g_variant_builder_end(&b);
 }
 

@@ -11,6 +11,7 @@ import collections
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -169,6 +170,27 @@ def main():
         check('random selection' in menu, 'badlinks: the menu\'s random time-out is not labelled')
         check(not any(a == 'L0000' and l in ('default', 'timeout') for a, b, l in edges),
               'badlinks: a default or time-out arrow is drawn for a multi-default / random selection')
+
+        # A disc of a set: its end list leads on to the set's next disc, a node of its own, dashed
+        # when no image of that disc lies beside; the last disc leads nowhere.
+        lone = os.path.join(tmp, 'lone')
+        os.makedirs(lone)
+        for ext in ('cue', 'bin'):
+            shutil.copy(os.path.join(fixtures, 'set_a1.' + ext), lone)
+        for cue, node, dashed in ((os.path.join(fixtures, 'set_a1.cue'), 'DISC2', False),
+                                  (os.path.join(lone, 'set_a1.cue'), 'DISC2', True),
+                                  (os.path.join(fixtures, 'set_a3.cue'), None, None)):
+            nodes, edges = read_map_of(vornet, cue, tmp)
+            discs = [n for n in nodes if n.startswith('DISC')]
+            if node is None:
+                check(not discs, '%s: the last disc of its set leads on to %s' % (cue, discs))
+                continue
+            check(discs == [node] and ('L0004', node, 'next disc') in edges,
+                  '%s: no arrow from the end list to %s: %s' % (cue, node, edges))
+            if node in nodes:
+                g = nodes[node][2]
+                check(any(p.get('stroke-dasharray') for p in g.iter()) == dashed,
+                      '%s: %s is %sdashed' % (cue, node, '' if not dashed else 'not '))
 
         # The other formats: each file begins as its format does; a .dot file has its thumbnail beside.
         demo = os.path.join(fixtures, 'demo.cue')
