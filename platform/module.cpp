@@ -1,12 +1,17 @@
 // Opening the program's own modules from where the program lies.
 #include "platform/module.h"
 
-#include "platform/i18n.h"
-
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
+
+#include "platform/i18n.h"
+
+// Where an installed program's modules lie, seen from its bin folder (the build says).
+#ifndef VORNET_MODULEDIR_FROM_BINDIR
+#define VORNET_MODULEDIR_FROM_BINDIR "../lib/vornet"
+#endif
 
 namespace plat {
 
@@ -22,9 +27,6 @@ std::string executable_directory() {
 void* open_module(const char* file, std::string& error, const char* library, const char* package,
                   std::string* detail) {
     const std::string dir = executable_directory();
-#ifndef VORNET_MODULEDIR_FROM_BINDIR
-#define VORNET_MODULEDIR_FROM_BINDIR "../lib/vornet"
-#endif
     for (const std::string& path : {dir + "/" + file, dir + "/" VORNET_MODULEDIR_FROM_BINDIR "/" + file}) {
         if (access(path.c_str(), R_OK) != 0) continue;
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
