@@ -65,18 +65,42 @@ bool Exists(char letter, const char* path) {
     return stat(name, &status) == 0;
 }
 
+// The audio tracks of the disc, and whether it has any other.
+int AudioTracks(uint8_t drive, bool& data) {
+    data = false;
+    plat::TrackRange range;
+    if (plat::drive_track_range(drive, range) != plat::CdStatus::ok) return 0;
+    int audio = 0;
+    for (int t = range.first; t <= range.last; ++t) {
+        plat::TrackInfo info;
+        if (plat::drive_track_info(drive, t, info) != plat::CdStatus::ok) continue;
+        if (info.control & plat::kControlData) data = true;
+        else ++audio;
+    }
+    return audio;
+}
+
+// A disc that is no Video CD at all, said as the user knows it.
+std::string NotAVideoCD(uint8_t drive) {
+    bool data = false;
+    const int audio = AudioTracks(drive, data);
+    if (audio > 0 && !data) return "an audio CD (" + Num(audio) + (audio == 1 ? " track" : " tracks") + "), not a Video CD";
+    return "a data CD without Video CD files";
+}
+
 // Why the disc in `drive` was not accepted, checked in the order of the catalogue's tests.
 std::string RejectReason(uint8_t drive) {
     const char letter = static_cast<char>('A' + drive);
     if (!Is_WinNT && !plat::drive_skips_raw_test(drive)) {
         const int32_t check = CheckVCDDisc(drive);
         if (check == CDERR_DEVICE + DEVERR_NOT_READY) return "no disc in the drive";
-        if (check <= 0) return "not a Video CD (no Mode 2 data track with an ISO 9660 volume first on the disc)";
+        if (check <= 0) return NotAVideoCD(drive);
     }
     uint8_t head[60];
     LONG got = ReadHead(letter, "\\VCD\\ENTRIES.VCD", head, 20);
     if (got < 0) {
         if (Exists(letter, "\\SVCD\\ENTRIES.SVD")) return "a Super Video CD, not a Video CD";
+        if (!Exists(letter, "\\VCD\\INFO.VCD") && !Exists(letter, "\\SVCD\\INFO.SVD")) return NotAVideoCD(drive);
         return "not a Video CD (no \\VCD\\ENTRIES.VCD)";
     }
     if (got < 12 || std::memcmp(head, "ENTRYVCD", 8) != 0) return "bad ENTRIES.VCD (no \"ENTRYVCD\" identifier)";
@@ -317,6 +341,7 @@ int RunDiscInfo(const char* source) {
         std::fprintf(stderr, "vornet: %s\n", mounted.error.c_str());
         return 1;
     }
+    if (!mounted.note.empty()) std::fprintf(stderr, "vornet: %s\n", mounted.note.c_str());
     InitDiscAccess();
     const uint8_t drive = static_cast<uint8_t>(mounted.drive);
     const char letter = static_cast<char>('A' + drive);
@@ -392,7 +417,7 @@ bool IsDiscImageName(const char* path) {
     if (!dot || std::strchr(dot, '/')) return false;
     char ext[8] = {};
     for (int i = 0; i < 6 && dot[i]; ++i) ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(dot[i])));
-    for (const char* e : {".cue", ".bin", ".img", ".toc", ".nrg", ".iso"})
+    for (const char* e : {".cue", ".bin", ".img", ".toc", ".nrg", ".ccd", ".mds", ".mdf", ".iso"})
         if (std::strcmp(ext, e) == 0 && dot[std::strlen(e)] == 0) return true;
     return false;
 }
@@ -410,6 +435,7 @@ int16_t MountDiscImage(const char* path, char* error, std::size_t capacity) {
             return -1;
         }
         drive = r.drive;
+        if (!r.note.empty()) std::fprintf(stderr, "vornet: %s\n", r.note.c_str());
         // The CD-ROM layer learns of the new letter.
         ScanCDROMDrives();
     }

@@ -78,6 +78,9 @@ public:
 
     // What the user named: an image path, a device path, "memory".
     virtual std::string name() const = 0;
+    // One line for the user about how the source was read, when it was not read as it says
+    // (an image whose sheet names a file that is not there); empty otherwise.
+    virtual std::string note() const { return {}; }
     // A real drive: its tray moves and its disc may change behind our back.
     virtual bool is_device() const { return false; }
 
@@ -119,8 +122,9 @@ struct MemoryDisc {
 };
 std::unique_ptr<DriveSource> make_memory_source(MemoryDisc disc);
 
-// Opens a disc image (.cue, .bin, .toc, .nrg, .iso) or a device path as a source. On failure
-// returns null and puts a one-line reason into `error`.
+// Opens a disc image (.cue, .bin, .toc, .nrg, .ccd, .mds, .iso), a device path or the folder
+// where a disc is mounted as a source. On failure returns null and puts a one-line reason into
+// `error`.
 std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& error);
 
 // ---------------------------------------------------------------------------------------------
@@ -129,6 +133,7 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
 struct MountResult {
     int drive = -1;       // 0..25, or -1 on failure
     std::string error;    // one line, naming the source, when drive is -1
+    std::string note;     // one line, naming the source, about how it was read (see DriveSource::note)
     char letter() const { return drive >= 0 ? static_cast<char>('A' + drive) : '\0'; }
     explicit operator bool() const { return drive >= 0; }
 };

@@ -32,8 +32,9 @@ void* open_module(const char* file, std::string& error, const char* library, con
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module) return module;
         const std::string why = dlerror();
-        // The module is there, so what is missing is what it links: say what to install.
-        if (library && package && why.find("cannot open shared object file") != std::string::npos) {
+        // The module is there; a reason that names another file than the module is a library it
+        // links that does not load: say what to install. (The loader's words follow the locale.)
+        if (library && package && why.rfind(path, 0) != 0) {
             error = formatted(_("%s is not installed (install the package %s)"), library, package);
             if (detail) *detail = why;
             else error += ": " + why;

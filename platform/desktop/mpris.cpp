@@ -76,9 +76,9 @@ const char kIntrospection[] = R"(<node>
   </interface>
 </node>)";
 
-const char* const kMimeTypes[] = {"video/mpeg", "video/x-mpeg", "video/mp2p", "video/mpg", "video/x-vcd-dat",
-                                  "application/x-cue", "application/x-cd-image", "application/x-nrg",
-                                  "application/x-cdrdao-toc", nullptr};
+const char* const kMimeTypes[] = {"video/mpeg", "video/x-mpeg", "video/x-vcd-dat", "application/x-cue",
+                                  "application/x-cd-image", "application/x-nrg", "application/x-cdrdao-toc",
+                                  "application/x-ccd", "application/x-mds", nullptr};
 const char* const kUriSchemes[] = {"file", nullptr};
 
 struct ObjectUnref {

@@ -204,7 +204,13 @@ def main():
               '.dot: the thumbnail is not beside the file')
 
         # Exit codes as --disc-info's, and nothing written on failure.
+        audio = os.path.join(tmp, 'audio.cue')
+        with open(os.path.join(tmp, 'audio.bin'), 'wb') as f:
+            f.write(b'\1' * 2352 * 300)
+        with open(audio, 'w') as f:
+            f.write('FILE "audio.bin" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:02:00\n')
         for cue, out, code in ((os.path.join(fixtures, 'vcd11.cue'), 'x.svg', 2),
+                               (audio, 'x.svg', 2),
                                (os.path.join(fixtures, 'svcd.cue'), 'x.svg', 2),
                                (os.path.join(fixtures, 'psd_broken.cue'), 'x.svg', 2),
                                (os.path.join(fixtures, 'no-such-disc.cue'), 'x.svg', 1),
@@ -214,6 +220,8 @@ def main():
             r = run_map(vornet, cue, path)
             check(r.returncode == code and r.stderr.count('\n') == 1 and not os.path.exists(path),
                   '%s -> %s: exit %d (want %d), %r' % (os.path.basename(cue), out, r.returncode, code, r.stderr))
+            check(cue != audio or r.stderr.endswith('audio.cue: an audio CD (2 tracks), not a Video CD\n'),
+                  'audio.cue: %r' % r.stderr)
 
     print('map checks: %s' % ('failed' if failures else 'all hold'))
     return 1 if failures else 0
