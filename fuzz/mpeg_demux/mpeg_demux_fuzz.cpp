@@ -1,5 +1,6 @@
 // Any bytes as an MPEG file: the MPEG driver's demuxer opens it, reads its packets, seeks into
-// it and looks at its tail, as a load and a play do, and stays inside its buffers.
+// it and looks at its tail, as a load and a play do, and stays inside its buffers. One seed is
+// a stream whose clock jumps forward and back, with a tail of padding.
 #include <unistd.h>
 
 #include <cstddef>
@@ -45,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     demuxer->seek_ms(demuxer->duration_ms() / 2, 500);
     read_some(50);
     demuxer->seek_byte(static_cast<std::int64_t>(size / 3));
+    read_some(50);
+    // Near the end: in the last of the clocks a stream whose clock jumps is made of.
+    demuxer->seek_ms(demuxer->duration_ms() - 100, 500);
     read_some(50);
     demuxer->tail_is_garbage(0);
     return 0;

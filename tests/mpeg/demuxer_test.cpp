@@ -14,6 +14,7 @@
 
 #include "platform/devices/mpeg/demuxer.h"
 #include "platform/module.h"
+#include "tests/mpeg/joined_streams.h"
 
 namespace {
 
@@ -216,5 +217,150 @@ TEST(ProgramStreamOpen, OneKindOfStreamAlone) {
         std::filesystem::remove(out);
     }
 }
+
+}  // namespace
+
+// Streams whose clock jumps: pieces joined end to end (the second piece's clock starts again),
+// a clock that jumps forward in the middle, and a tail of padding longer than a look at the end
+// reads. Each piece is made and measured by FFmpeg on its own.
+namespace {
+
+struct JumpCase {
+    const char* name;
+    const char* target;
+    double second_clock_at;  // where the second piece's clock starts (< 0: as made, again from 0)
+};
+void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.name; }
+
+class JumpingClocks : public ::testing::TestWithParam<JumpCase> {};
+
+TEST_P(JumpingClocks, PiecesFollowOneAnother) {
+    const JumpCase& c = GetParam();
+    const std::string dir = std::filesystem::path(temp_file(c.name)).parent_path().string();
+    const std::string first = mpegtest::make_piece(dir, std::string(c.name) + "-1", c.target, "testsrc", 3);
+    const std::string second =
+        mpegtest::make_piece(dir, std::string(c.name) + "-2", c.target, "testsrc2", 4, c.second_clock_at);
+    const std::string joined = dir + "/" + c.name + ".mpg";
+    ASSERT_TRUE(mpegtest::join_files(joined, {first, second}));
+    std::unique_ptr<Demuxer> a = open_ffmpeg(first), b = open_ffmpeg(second);
+    ASSERT_TRUE(a && b);
+    OpenError error = OpenError::none;
+    std::unique_ptr<Demuxer> ours = open_ours(joined, error);
+    ASSERT_TRUE(ours);
+    // The length adds the pieces.
+    EXPECT_NEAR(ours->duration_ms(), a->duration_ms() + b->duration_ms(), 80);
+
+    // The packets are the pieces' own, the second piece's moved by one amount that puts it
+    // just after the first.
+    const std::vector<Packet> pa = packets_of(*a), pb = packets_of(*b), po = packets_of(*ours);
+    ASSERT_EQ(po.size(), pa.size() + pb.size());
+    const std::size_t n = pa.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(po[i].stream == pa[i].stream && po[i].size == pa[i].size && po[i].pts == pa[i].pts &&
+                    po[i].dts == pa[i].dts)
+            << "packet " << i;
+    }
+    const std::int64_t shift = po[n].pts - pb[0].pts;
+    for (std::size_t i = 0; i < pb.size(); ++i) {
+        ASSERT_TRUE(po[n + i].stream == pb[i].stream && po[n + i].size == pb[i].size && po[n + i].pts - pb[i].pts == shift &&
+                    po[n + i].dts - pb[i].dts == shift)
+            << "packet " << i << " of the second piece";
+    }
+    EXPECT_NEAR(ours->to_ms(po[n].pts, 0) - b->to_ms(pb[0].pts, 0), a->duration_ms(), 80);
+
+    // Seeks into the second piece land just before their target.
+    const int video = ours->video_index();
+    for (std::int64_t into : {500, 2500}) {
+        const std::int64_t target = a->duration_ms() + into;
+        constexpr std::int64_t kMargin = 300;
+        ASSERT_TRUE(ours->seek_ms(target, kMargin));
+        AVPacket* p = av_packet_alloc();
+        std::int64_t first = -1;
+        while (first < 0 && ours->read(p) == 0) {
+            if (p->stream_index == video && p->dts != AV_NOPTS_VALUE) first = ours->to_ms(p->dts, video);
+            av_packet_unref(p);
+        }
+        av_packet_free(&p);
+        EXPECT_LE(first, target - kMargin) << target;
+        EXPECT_GE(first, target - kMargin - 400) << target;
+    }
+    std::filesystem::remove_all(std::filesystem::path(joined).parent_path());
+}
+
+// A tail of padding packets after the end, far longer than the last bytes looked at for the end,
+// is measured without reading it: the length is the clip's.
+TEST(JumpingClocks, ATailOfPaddingIsNotTheEnd) {
+    const std::string clip = fixture_path("mpeg1_sine.mpg");
+    std::vector<char> bytes = read_bytes(clip);
+    ASSERT_FALSE(bytes.empty());
+    // Padding packets of 2 KiB in MPEG-1 packs, 12 MiB of them.
+    const std::size_t pack_at = bytes.size();
+    const std::vector<char> pack(bytes.begin(), bytes.begin() + 12);  // the clip's first pack header
+    for (std::size_t written = 0; written < (12u << 20);) {
+        bytes.insert(bytes.end(), pack.begin(), pack.end());
+        const char head[6] = {0, 0, 1, static_cast<char>(0xBE), 0x08, 0x00};
+        bytes.insert(bytes.end(), head, head + 6);
+        bytes.insert(bytes.end(), 0x800, static_cast<char>(0xFF));
+        written += 12 + 6 + 0x800;
+    }
+    ASSERT_EQ(static_cast<unsigned char>(bytes[pack_at + 3]), 0xBA);
+    ASSERT_EQ(bytes[pack_at + 4] & 0xF0, 0x20) << "an MPEG-1 pack";
+    const std::string padded = temp_file("padded.mpg");
+    write_bytes(padded, bytes);
+    std::unique_ptr<Demuxer> theirs = open_ffmpeg(clip);
+    ASSERT_TRUE(theirs);
+    OpenError error = OpenError::none;
+    std::unique_ptr<Demuxer> ours = open_ours(padded, error);
+    ASSERT_TRUE(ours);
+    EXPECT_NEAR(ours->duration_ms(), theirs->duration_ms(), 40);
+    // A seek near the end finds the clip's last pictures, not the padding.
+    ASSERT_TRUE(ours->seek_ms(theirs->duration_ms() - 500, 300));
+    const std::vector<Packet> after = packets_of(*ours);
+    EXPECT_FALSE(after.empty());
+    std::filesystem::remove(padded);
+}
+
+// A transport stream joined from pieces goes to FFmpeg's demuxers; its clock is bridged at the
+// join as it is read, so the second piece's pictures follow the first's.
+TEST(JumpingClocks, AJoinedTransportStreamReadsOnAcrossTheJoin) {
+    const std::string dir = std::filesystem::path(temp_file("ts")).parent_path().string();
+    std::vector<std::string> pieces;
+    for (const char* source : {"testsrc", "testsrc2"}) {
+        const std::string mpg = mpegtest::make_piece(dir, source, "ntsc-vcd", source, 3);
+        const std::string ts = dir + "/" + source + ".ts";
+        const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y -i '" + mpg + "' -c copy -f mpegts '" + ts + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        pieces.push_back(ts);
+    }
+    const std::string joined = dir + "/joined.ts";
+    ASSERT_TRUE(mpegtest::join_files(joined, pieces));
+    std::unique_ptr<Demuxer> a = open_ffmpeg(pieces[0]), b = open_ffmpeg(pieces[1]);
+    ASSERT_TRUE(a && b);
+    OpenError error = OpenError::none;
+    std::unique_ptr<Demuxer> ours = open_ours(joined, error);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(ours->info().container, "mpegts");
+    const std::vector<Packet> pa = packets_of(*a), pb = packets_of(*b), po = packets_of(*ours);
+    EXPECT_EQ(po.size(), pa.size() + pb.size());
+    std::int64_t last = -1, steps = 0;
+    for (const Packet& p : po) {
+        if (p.stream != 0 || p.dts == AV_NOPTS_VALUE) continue;
+        const std::int64_t ms = ours->to_ms(p.dts, ours->video_index());
+        if (last >= 0) {
+            EXPECT_GE(ms, last) << "picture " << steps;
+            EXPECT_LE(ms, last + 200) << "picture " << steps;
+        }
+        last = ms;
+        ++steps;
+    }
+    EXPECT_NEAR(last, a->duration_ms() + b->duration_ms(), 200);
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, JumpingClocks,
+                         ::testing::Values(JumpCase{"joined_vcd", "ntsc-vcd", -1}, JumpCase{"joined_svcd", "ntsc-svcd", -1},
+                                           JumpCase{"forward_20000s", "ntsc-vcd", 20000},
+                                           JumpCase{"forward_2s", "pal-vcd", 5.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

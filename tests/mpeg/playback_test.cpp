@@ -10,12 +10,15 @@
 #include <fstream>
 #include <random>
 
+#include <unistd.h>
+
 #include "platform/audio_out.h"
 #include "platform/backend.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/cdrom.h"
 #include "platform/host.h"
 #include "tests/mpeg/driver_test.h"
+#include "tests/mpeg/joined_streams.h"
 
 using namespace win;
 using mpegtest::DriverTest;
@@ -633,6 +636,108 @@ TEST_P(DamagedStream, EndsWithFailureNeverACrash) {
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedStream,
                          ::testing::Values(DamageCase{"garbled_tail", false}, DamageCase{"cut_while_loaded", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
+// ---------------------------------------------------------------------------------------------
+// Streams whose clock jumps: two pieces joined end to end, made at test time by FFmpeg (and put
+// on a disc by vcdimager). The second piece's clock starts again, or jumps far ahead.
+
+struct JoinCase {
+    const char* name;
+    const char* target;       // FFmpeg's target, for the pieces
+    const char* disc_type;    // vcdimager's, for the disc
+    double second_clock_at;   // where the second piece's clock starts (< 0: again from 0)
+};
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
+class JoinedPlayback : public MpegPlayback, public ::testing::WithParamInterface<JoinCase> {
+protected:
+    void SetUp() override {
+        MpegPlayback::SetUp();
+        dir = (std::filesystem::temp_directory_path() / ("vornet-joined-" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(dir);
+        const JoinCase& c = GetParam();
+        first = mpegtest::make_piece(dir, "first", c.target, "testsrc", 3);
+        second = mpegtest::make_piece(dir, "second", c.target, "testsrc2", 4, c.second_clock_at);
+        joined = dir + "/joined.mpg";
+        ASSERT_FALSE(first.empty() || second.empty());
+        ASSERT_TRUE(mpegtest::join_files(joined, {first, second}));
+        // The first piece's length, as the driver gives it for the piece alone.
+        load(first);
+        send("set mcidrv time format ms");
+        first_ms = number_of("status mcidrv length ");
+        ASSERT_GT(first_ms, 2500);
+        ASSERT_EQ(send("close mcidrv"), 0u);
+        DestroyWindow(video);
+    }
+    void TearDown() override {
+        MpegPlayback::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    // Plays from a second before the join to 1.5 s after it: on time, with its pictures shown.
+    void play_across_the_join(HWND window) {
+        const int before = plat::headless::presents(window);
+        const std::uint32_t took = play_and_wait(
+            "play mcidrv from " + std::to_string(first_ms - 1000) + " to " + std::to_string(first_ms + 1500) + " notify",
+            6000);
+        ASSERT_FALSE(notices.empty());
+        EXPECT_EQ(notices.back().code, MCI_NOTIFY_SUCCESSFUL);
+        EXPECT_NEAR(static_cast<double>(took), 2500.0, 300.0);
+        EXPECT_GE(plat::headless::presents(window) - before, static_cast<int>(2.5 * 29.97 * 0.7));
+        EXPECT_EQ(number_of("status mcidrv position "), first_ms + 1500);
+    }
+    std::string dir, first, second, joined;
+    long first_ms = 0;
+};
+
+TEST_P(JoinedPlayback, AFilePlaysAcrossTheJoinAndSeeksIntoTheSecondPiece) {
+    load(joined);
+    // A window of the picture's shown size, so the picture fills it.
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(reply_of("where mcidrv source ").c_str(), "%d %d %d %d", &x, &y, &width, &height), 4);
+    DestroyWindow(video);
+    video = make_window(width, height);
+    ASSERT_EQ(send("window mcidrv handle " + std::to_string(video) + " "), 0u);
+    send("set mcidrv time format ms");
+    EXPECT_NEAR(number_of("status mcidrv length "), 7000, 150);
+    play_across_the_join(video);
+
+    // A seek into the second piece shows that piece's own picture of that time.
+    const int before = plat::headless::presents(video);
+    ASSERT_EQ(send("seek mcidrv to " + std::to_string(first_ms + 2000) + " "), 0u);
+    ASSERT_TRUE(wait_present(before, 2000));
+    EXPECT_EQ(number_of("status mcidrv position "), first_ms + 2000);
+    std::vector<std::uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::read_client_pixels(video, shown, w, h));
+    for (auto& px : shown) px &= 0x00FFFFFF;
+    const auto expected = mpegtest::ffmpeg_frame(second, 2.0, 0.5 / 29.97, w, h);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_GE(mpegtest::psnr(shown, expected), 30.0);
+}
+
+// The same pieces as the one MPEG track of a disc, read through the drive layer.
+TEST_P(JoinedPlayback, ADiscTrackOfThePiecesPlaysAcrossTheJoin) {
+    const std::string cmd = "vcdimager -q -t " + std::string(GetParam().disc_type) + " -c '" + dir + "/disc.cue' -b '" +
+                            dir + "/disc.bin' '" + joined + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    plat::MountResult r = plat::mount_source(dir + "/disc.cue");
+    ASSERT_TRUE(r) << r.error;
+    ASSERT_EQ(send("open DODEdevav alias mcidrv "), 0u);
+    const auto window = static_cast<HWND>(number_of("status mcidrv window handle "));
+    ASSERT_TRUE(IsWindow(window));
+    send("set mcidrv time format ms");
+    EXPECT_NEAR(number_of("status mcidrv length "), 7000, 300);
+    ShowWindow(window, SW_SHOW);
+    pump(100);
+    play_across_the_join(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, JoinedPlayback,
+                         ::testing::Values(JoinCase{"joined_vcd", "ntsc-vcd", "vcd2", -1},
+                                           JoinCase{"joined_svcd", "ntsc-svcd", "svcd", -1},
+                                           JoinCase{"forward_20000s", "ntsc-vcd", "vcd2", 20000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

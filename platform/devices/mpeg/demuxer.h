@@ -71,6 +71,10 @@ public:
     virtual AVRational time_base(int stream_index) const = 0;
     // Length from the first to the last timestamp, in ms (0 when unknown).
     std::int64_t duration_ms() const { return duration_ms_; }
+    // How much shorter than its length the timeline read since the last seek has become: jumps
+    // of the clock found only while reading are bridged, and shorten it (or, going back,
+    // lengthen it).
+    std::int64_t bridged_ms() const { return bridged_ms_; }
     // The first timestamp of the stream, in microseconds.
     std::int64_t start_us() const { return start_us_; }
     // Converts a stream timestamp to ms from the start of the stream, and back.
@@ -108,6 +112,7 @@ protected:
     StreamInfo info_;
     std::int64_t start_us_ = 0;
     std::int64_t duration_ms_ = 0;
+    std::int64_t bridged_ms_ = 0;
 };
 
 // What the FFmpeg module is given to open a stream that is not a program stream.

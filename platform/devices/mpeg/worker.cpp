@@ -417,7 +417,7 @@ void Worker::finish_segment() {
     const Segment& s = segment();
     // The data ended well before the length the stream declared: it is cut or garbled.
     const std::int64_t tolerance = std::max<std::int64_t>(1000, s.duration_ms / 20);
-    const std::int64_t reached = last_content_ms_;
+    const std::int64_t reached = last_content_ms_ < 0 ? -1 : last_content_ms_ + dmx_->bridged_ms();
     if (s.duration_ms > 0 && reached >= 0 && reached < s.offset_ms + s.duration_ms - tolerance &&
         target_ms_ < s.offset_ms + s.duration_ms - tolerance)
         return fail();

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "platform/devices/mpeg/demuxer.h"
+#include "platform/devices/mpeg/time_bases.h"
 
 namespace plat::mpeg {
 namespace {
@@ -77,8 +78,11 @@ public:
 private:
     bool read_failed() const { return bytes_ && bytes_->failed(); }
 
+    void follow_clock(AVPacket* packet);
+
     AvioContextPtr avio_;  // freed after format_ (declared before it)
     FormatContextPtr format_;
+    ClockWatch watch_;  // the packets read since the last seek
 };
 
 Demuxer* FormatDemuxer::open(FormatRequest& request, OpenError& error) {
@@ -174,6 +178,8 @@ Demuxer* FormatDemuxer::open(FormatRequest& request, OpenError& error) {
 }
 
 bool FormatDemuxer::seek_ms(std::int64_t ms, std::int64_t margin_ms) {
+    watch_.reset();
+    bridged_ms_ = 0;
     std::int64_t target_us = start_us_ + (ms > margin_ms ? ms - margin_ms : 0) * 1000;
     if (ms <= margin_ms) {
         // From the very start: a byte seek is exact and cannot miss the first keyframe.
@@ -184,6 +190,8 @@ bool FormatDemuxer::seek_ms(std::int64_t ms, std::int64_t margin_ms) {
 }
 
 bool FormatDemuxer::seek_byte(std::int64_t byte) {
+    watch_.reset();
+    bridged_ms_ = 0;
     return avformat_seek_file(format_.get(), -1, INT64_MIN, byte, INT64_MAX, AVSEEK_FLAG_BYTE) >= 0;
 }
 
@@ -200,9 +208,30 @@ int FormatDemuxer::read(AVPacket* packet) {
     for (;;) {
         int rc = av_read_frame(format_.get(), packet);
         if (rc < 0) return rc;
-        if (packet->stream_index == video_ || packet->stream_index == audio_) return 0;
+        if (packet->stream_index == video_ || packet->stream_index == audio_) {
+            follow_clock(packet);
+            return 0;
+        }
         av_packet_unref(packet);
     }
+}
+
+// A stream joined from pieces, or whose clock jumps, goes on from the latest time at the jump,
+// as the program-stream reader does for the jumps it did not find at open.
+void FormatDemuxer::follow_clock(AVPacket* packet) {
+    const std::int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (ts == AV_NOPTS_VALUE) return;
+    constexpr AVRational kTicks{1, 90000};
+    const AVRational tb = time_base(packet->stream_index);
+    const std::int64_t ticks = av_rescale_q(ts, tb, kTicks);
+    const std::int64_t frame = packet->duration > 0 ? av_rescale_q(packet->duration, tb, kTicks) : 0;
+    const std::int64_t moved = watch_.follow(packet->stream_index == video_ ? 0 : 1, ticks, frame) - ticks;
+    if (moved != 0) {
+        const std::int64_t by = av_rescale_q(moved, kTicks, tb);
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += by;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += by;
+    }
+    bridged_ms_ = av_rescale(watch_.bridged(), 1000, 90000);
 }
 
 }  // namespace
