@@ -118,7 +118,7 @@ public:
         // driver was asked for by name.
         const bool driver_asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
         if (!driver_asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-            error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+            error = _("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
             return false;
         }
         bool started = false;
@@ -132,7 +132,7 @@ public:
         }
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver_asked && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
-            error = "no display could be opened";
+            error = _("no display could be opened");
             SDL_Quit();
             return false;
         }
