@@ -27,12 +27,16 @@ bool IsFolder(const std::string& arg) {
     return std::filesystem::is_directory(arg, ec);
 }
 
-enum LongOnly { OPT_CD = 256, OPT_DISC_INFO, OPT_PBC_MAP };
+enum LongOnly { OPT_CD = 256, OPT_DISC_INFO, OPT_PBC_MAP, OPT_CHECK, OPT_JSON, OPT_REPAIR, OPT_DAMAGE };
 
 const option kOptions[] = {
     {"cd", required_argument, nullptr, OPT_CD},
     {"disc-info", required_argument, nullptr, OPT_DISC_INFO},
     {"pbc-map", required_argument, nullptr, OPT_PBC_MAP},  // SOURCE, then OUT as the next word
+    {"check", no_argument, nullptr, OPT_CHECK},            // SOURCE as the next word, but not with --pbc-map
+    {"json", no_argument, nullptr, OPT_JSON},
+    {"repair", required_argument, nullptr, OPT_REPAIR},
+    {"damage", required_argument, nullptr, OPT_DAMAGE},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -68,7 +72,12 @@ const char* LaunchHelpText() {
            "  --cd SOURCE             make a disc image or a device path a CD drive (repeatable)\n"
            "  --disc-info SOURCE      print what a disc holds, as JSON, and exit\n"
            "  --pbc-map SOURCE OUT    draw the map of the disc's menus and lists into OUT\n"
-           "                          (.svg .png .pdf or .dot), and exit\n"
+           "                          (.svg .png .pdf or .dot), and exit; with --check or\n"
+           "                          --damage FILE.json, the lists whose items hold damage marked\n"
+           "  --check SOURCE          read every sector of the disc and check it; exit 0 clean,\n"
+           "                          3 damaged, 2 not a Video CD, 1 the source cannot be read\n"
+           "  --json                  with --check: the report as one JSON object\n"
+           "  --repair OUT            with --check: write a corrected copy (OUT.cue + OUT.bin)\n"
            "  -h, --help              show this text\n"
            "  -V, --version           show the version\n"
            "  --                      end of the options: every later word is a name\n"
@@ -117,7 +126,29 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
                 r.pbc_map_source = optarg;
                 r.pbc_map_out = args[optind++];
                 break;
+            case OPT_CHECK:
+                r.check = true;
+                // The source is the next word, unless the check serves a map.
+                if (r.pbc_map_source.empty() && optind < argc && args[optind][0] != '-' && args[optind][0]) {
+                    r.check_source = args[optind++];
+                }
+                break;
+            case OPT_JSON: r.json = true; break;
+            case OPT_REPAIR:
+            case OPT_DAMAGE:
+                if (!*optarg) {
+                    error = std::string("option ") + (c == OPT_REPAIR ? "--repair needs the copy to write" : "--damage needs a report") +
+                            ", not an empty name";
+                    return false;
+                }
+                (c == OPT_REPAIR ? r.repair_out : r.damage_file) = optarg;
+                break;
             case ':':
+                if (optopt == OPT_REPAIR || optopt == OPT_DAMAGE) {
+                    error = optopt == OPT_REPAIR ? "option --repair needs the corrected copy to write (NAME.cue)"
+                                                 : "option --damage needs the report of a check (FILE.json)";
+                    return false;
+                }
                 if (optopt == OPT_PBC_MAP) {
                     error = _("option --pbc-map needs a source (a disc image or a device) and the picture to write");
                     return false;
@@ -132,6 +163,26 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
                 return false;
             }
         }
+    }
+    if (!r.pbc_map_source.empty()) r.check_source.clear();
+    if (r.check && r.pbc_map_source.empty() && r.check_source.empty()) {
+        if (optind >= argc) {
+            error = "option --check needs a source (a disc image or a device)";
+            return false;
+        }
+        r.check_source = args[optind++];
+    }
+    if ((r.json || !r.repair_out.empty()) && (!r.check || !r.pbc_map_source.empty())) {
+        error = std::string("option ") + (r.json ? "--json" : "--repair") + " goes with --check SOURCE";
+        return false;
+    }
+    if (!r.damage_file.empty() && r.pbc_map_source.empty()) {
+        error = "option --damage goes with --pbc-map";
+        return false;
+    }
+    if (!r.damage_file.empty() && r.check) {
+        error = "options --damage and --check: the map takes one or the other";
+        return false;
     }
     bool image_given = false;
     for (int i = optind; i < argc; ++i) {

@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!request.disc_info.empty()) return RunDiscInfoCommand(request.disc_info);
-    if (!request.pbc_map_source.empty()) return RunPBCMapCommand(request.pbc_map_source, request.pbc_map_out);
+    if (!request.pbc_map_source.empty()) return RunPBCMapCommand(request);
+    if (request.check) return RunDiscCheckCommand(request);
 
     FindProgramFiles();
     plat::scan_real_drives();

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/launcher.h"
+#include "disc/disc_check.h"
 #include "disc/disc_info.h"
 #include "map/pbc_map.h"
 
@@ -20,6 +21,17 @@ int RunDiscInfoCommand(const std::string& source) {
     return RunDiscInfo(source.c_str());
 }
 
-int RunPBCMapCommand(const std::string& source, const std::string& out) {
-    return RunPBCMap(source.c_str(), out.c_str());
+int RunPBCMapCommand(const LaunchRequest& request) {
+    PBCMapDamage damage;
+    damage.check = request.check;
+    if (!request.damage_file.empty()) damage.report = request.damage_file.c_str();
+    return RunPBCMap(request.pbc_map_source.c_str(), request.pbc_map_out.c_str(), damage);
+}
+
+int RunDiscCheckCommand(const LaunchRequest& request) {
+    DiscCheckRequest check;
+    check.source = request.check_source.c_str();
+    check.json = request.json;
+    if (!request.repair_out.empty()) check.repair = request.repair_out.c_str();
+    return RunDiscCheck(check);
 }

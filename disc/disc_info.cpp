@@ -324,6 +324,13 @@ std::string TracksJson(uint8_t drive) {
 
 }  // namespace
 
+std::string VideoCDKind(uint8_t drive) {
+    DiscIdentity id;
+    return Identify(static_cast<char>('A' + drive), id) ? id.kind : std::string();
+}
+
+std::string NotAVideoCDReason(uint8_t drive) { return RejectReason(drive); }
+
 std::string NoPlaybackControlReason(uint8_t drive) {
     DiscIdentity id;
     const char letter = static_cast<char>('A' + drive);

@@ -12,3 +12,8 @@ int RunDiscInfo(const char* source);
 // Why the disc in `drive` (a Video CD or a Super Video CD, or not one at all) has no playback
 // control that the catalogue takes, checked in the order of the catalogue's tests.
 std::string NoPlaybackControlReason(uint8_t drive);
+
+// "vcd1.0", "vcd1.1", "vcd2.0", "svcd" or "hqvcd" as INFO.VCD or INFO.SVD says; "" for a disc
+// that is no Video CD, with the reason from NotAVideoCDReason.
+std::string VideoCDKind(uint8_t drive);
+std::string NotAVideoCDReason(uint8_t drive);

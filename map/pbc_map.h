@@ -17,7 +17,14 @@ std::string ListNodeName(uint16_t offset);
 // their own, marked as broken.
 plat::pbcmap::Graph BuildPBCMap();
 
+// Where the map learns which lists play damaged sectors: from a check run now, or from the
+// report a check wrote (--check --json).
+struct PBCMapDamage {
+    bool check = false;
+    const char* report = nullptr;
+};
+
 // `vornet --pbc-map SOURCE OUT`. The exit code: 0 the map was written, 2 the disc has no
 // playback control the player takes (with a one-line reason on standard error), 1 a bad
 // argument, a source that cannot be mounted or a map that cannot be written.
-int RunPBCMap(const char* source, const char* out);
+int RunPBCMap(const char* source, const char* out, const PBCMapDamage& damage = {});

@@ -2,14 +2,31 @@
 #include <cstdio>
 #include <string>
 
+#include <set>
+
 #include "disc/disc.h"
+#include "disc/disc_check.h"
 #include "disc/disc_info.h"
 #include "map/pbc_map.h"
 #include "platform/cdrom.h"
 #include "platform/i18n.h"
 #include "platform/text_safety.h"
 
-int RunPBCMap(const char* source, const char* out) {
+namespace {
+
+// A list whose play items hold damage is filled red and says so in its box.
+void MarkDamagedLists(plat::pbcmap::Graph& graph, const std::set<uint16_t>& lists) {
+    for (uint16_t offset : lists)
+        for (plat::pbcmap::Node& node : graph.nodes)
+            if (node.name == ListNodeName(offset)) {
+                node.damaged = true;
+                node.lines.push_back("damaged sectors in its items");
+            }
+}
+
+}  // namespace
+
+int RunPBCMap(const char* source, const char* out, const PBCMapDamage& damage) {
     if (!source || !*source || !out || !*out) {
         std::fprintf(stderr, "vornet: %s\n", _("--pbc-map needs a disc image or a CD-ROM device, and the picture to write"));
         return 1;
@@ -36,8 +53,16 @@ int RunPBCMap(const char* source, const char* out) {
         ExitDiscAccess();
         return 2;
     }
-    const plat::pbcmap::Graph graph = BuildPBCMap();
     std::string error;
+    std::set<uint16_t> damaged;
+    if ((damage.check && !CheckDamagedLists(drive, damaged, error)) ||
+        (damage.report && !ReadDamagedLists(damage.report, damaged, error))) {
+        std::fprintf(stderr, "vornet: %s\n", plat::printable(error).c_str());
+        ExitDiscAccess();
+        return 1;
+    }
+    plat::pbcmap::Graph graph = BuildPBCMap();
+    MarkDamagedLists(graph, damaged);
     const bool written = plat::pbcmap::write_map(graph, out, error);  // thumbnails read the disc
     ExitDiscAccess();
     if (!written) {

@@ -101,6 +101,18 @@ public:
     virtual bool has_raw_sectors() const = 0;
     // One raw 2352-byte sector (sync, header, subheader, data, EDC/ECC).
     virtual CdStatus read_raw_sector(std::int32_t lsn, std::span<std::uint8_t, kRawSectorBytes> out) = 0;
+    // `count` raw sectors from `lsn` on, 2352 bytes each (the disc check reads in runs). The
+    // default reads them one by one.
+    virtual CdStatus read_raw_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out);
+    // True for a source whose reads may run at once from several threads (an image read with
+    // positional reads): the disc check then reads without queueing on the drive.
+    virtual bool reads_concurrently() const { return false; }
+    // False for a sector the source holds as its user data only (an .iso, a MODE1/2048 track):
+    // its sync, header and error codes read back made up, so there is nothing to check them by.
+    virtual bool keeps_sector_codes(std::int32_t lsn) const {
+        (void)lsn;
+        return has_raw_sectors();
+    }
     // The 2048 bytes of user data of a Mode 1 or Mode 2 Form 1 sector.
     virtual CdStatus read_data_sector(std::int32_t lsn, std::span<std::uint8_t, kForm1DataBytes> out);
     // `count` audio sectors of 2352 bytes each.
@@ -208,6 +220,13 @@ struct DiscFileInfo {
 bool is_disc_path(std::string_view path);
 // Looks the path up on the disc. A path naming a directory gives ok with `directory` set.
 CdStatus find_disc_file(std::string_view path, DiscFileInfo& out);
+// The entries of a directory of the disc ("E:\", "E:\MPEGAV"), as the disc lists them, without
+// "." and "..".
+struct DiscDirEntry {
+    std::string name;  // upper case, without ";1"
+    DiscFileInfo info;
+};
+CdStatus list_disc_directory(std::string_view path, std::vector<DiscDirEntry>& out);
 // Reads from a file's plain byte stream (see size_bytes). Reads past the end yield fewer
 // bytes (0 at the end) and ok.
 CdStatus read_disc_file(const DiscFileInfo& file, std::uint64_t offset, std::span<std::uint8_t> out,

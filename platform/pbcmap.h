@@ -32,6 +32,7 @@ struct Node {
     std::optional<Still> still;      // selection lists
     bool first = false;              // where the walk starts
     bool unreached = false;          // in the list table, but no link leads to it
+    bool damaged = false;            // a play item of the list holds damaged sectors (--check)
     bool missing = false;            // next_disc: no image of that disc was found
 };
 

@@ -92,6 +92,28 @@ public:
         return CdStatus::read_error;
     }
 
+    // A run inside one stored extent of whole sectors is one read; anything else goes sector
+    // by sector.
+    CdStatus read_raw_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) override {
+        if (count == 0 || out.size() / kRawSectorBytes < count) return CdStatus::bad_argument;
+        const ImageExtent* e = extent_of(lsn);
+        if (e != nullptr && (e->form == SectorForm::raw || e->form == SectorForm::audio) &&
+            static_cast<std::int64_t>(lsn) + count <= static_cast<std::int64_t>(e->first_lsn) + e->count) {
+            const std::uint64_t at = e->offset + static_cast<std::uint64_t>(lsn - e->first_lsn) * kRawSectorBytes;
+            return read_at(files_[static_cast<std::size_t>(e->file)].get(), at, out.data(), count * kRawSectorBytes)
+                       ? CdStatus::ok
+                       : CdStatus::read_error;
+        }
+        return DriveSource::read_raw_sectors(lsn, count, out);
+    }
+
+    bool reads_concurrently() const override { return true; }  // pread, and nothing that changes
+
+    bool keeps_sector_codes(std::int32_t lsn) const override {
+        const ImageExtent* e = extent_of(lsn);
+        return e != nullptr && e->form != SectorForm::mode1_2048 && e->form != SectorForm::mode2_form1_2048;
+    }
+
 private:
     const ImageExtent* extent_of(std::int32_t lsn) const {
         if (lsn < 0 || lsn >= end_lsn_) return nullptr;

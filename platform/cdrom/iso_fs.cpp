@@ -142,6 +142,21 @@ bool parse_disc_path(std::string_view path, int& drive, std::vector<std::string>
     return true;
 }
 
+DiscFileInfo file_info(const Drive& d, int drive, const DirEntry& e) {
+    DiscFileInfo out;
+    out.drive = drive;
+    out.first_lsn = e.lsn;
+    out.sector_count = static_cast<std::uint32_t>((static_cast<std::uint64_t>(e.size) + kForm1DataBytes - 1) / kForm1DataBytes);
+    out.directory = e.directory;
+    out.form2 = e.form2;
+    out.cdda = e.cdda;
+    out.size_bytes = e.form2  ? static_cast<std::uint64_t>(out.sector_count) * kForm2DataBytes
+                     : e.cdda ? static_cast<std::uint64_t>(out.sector_count) * kRawSectorBytes
+                              : e.size;
+    out.disc_serial = d.serial;
+    return out;
+}
+
 // With the drive's mutex held.
 CdStatus lookup(Drive& d, int drive, const std::vector<std::string>& parts, DiscFileInfo& out) {
     CdStatus st = d.ready();
@@ -166,17 +181,7 @@ CdStatus lookup(Drive& d, int drive, const std::vector<std::string>& parts, Disc
         if (hit == nullptr) return CdStatus::not_found;
         cur = *hit;
     }
-    out = DiscFileInfo{};
-    out.drive = drive;
-    out.first_lsn = cur.lsn;
-    out.sector_count = static_cast<std::uint32_t>((static_cast<std::uint64_t>(cur.size) + kForm1DataBytes - 1) / kForm1DataBytes);
-    out.directory = cur.directory;
-    out.form2 = cur.form2;
-    out.cdda = cur.cdda;
-    out.size_bytes = cur.form2  ? static_cast<std::uint64_t>(out.sector_count) * kForm2DataBytes
-                     : cur.cdda ? static_cast<std::uint64_t>(out.sector_count) * kRawSectorBytes
-                                : cur.size;
-    out.disc_serial = d.serial;
+    out = file_info(d, drive, cur);
     return CdStatus::ok;
 }
 
@@ -238,6 +243,25 @@ CdStatus find_disc_file(std::string_view path, DiscFileInfo& out) {
     if (!d) return CdStatus::not_mounted;
     std::lock_guard lock(d->mutex);
     return lookup(*d, drive, parts, out);
+}
+
+CdStatus list_disc_directory(std::string_view path, std::vector<DiscDirEntry>& out) {
+    out.clear();
+    int drive = -1;
+    std::vector<std::string> parts;
+    if (!parse_disc_path(path, drive, parts)) return CdStatus::bad_path;
+    auto d = get_drive(drive);
+    if (!d) return CdStatus::not_mounted;
+    std::lock_guard lock(d->mutex);
+    DiscFileInfo dir;
+    CdStatus st = lookup(*d, drive, parts, dir);
+    if (st != CdStatus::ok) return st;
+    if (!dir.directory) return CdStatus::not_a_file;
+    const std::vector<DirEntry>* entries = nullptr;
+    st = read_directory(*d, dir.first_lsn, static_cast<std::uint32_t>(dir.size_bytes), entries);
+    if (st != CdStatus::ok) return st;
+    for (const DirEntry& e : *entries) out.push_back({e.name, file_info(*d, drive, e)});
+    return CdStatus::ok;
 }
 
 CdStatus read_disc_file(const DiscFileInfo& file, std::uint64_t offset, std::span<std::uint8_t> out,

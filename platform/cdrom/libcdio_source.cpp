@@ -4,6 +4,7 @@
 #include <cdio/mmc.h>
 #include <cdio/mmc_ll_cmds.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -126,6 +127,35 @@ public:
         if (std::memcmp(m2, m2 + 4, 4) != 0) return CdStatus::read_error;
         sector::write_header(out, lsn, 2);
         std::memcpy(out.data() + kSubheaderOffset, m2, sizeof m2);
+        return CdStatus::ok;
+    }
+
+    // A drive reads a run of data sectors in READ CD commands of up to 16 sectors; a command
+    // that fails, or a sector that is not the one asked for, sends the run sector by sector,
+    // where each failing sector is told apart.
+    CdStatus read_raw_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) override {
+        if (!handle_) return CdStatus::no_disc;
+        if (count == 0 || out.size() / kRawSectorBytes < count) return CdStatus::bad_argument;
+        if (lsn < 0 || static_cast<std::int64_t>(lsn) + count > end_lsn_) return CdStatus::out_of_range;
+        if (kind_ != LibcdioKind::device) return DriveSource::read_raw_sectors(lsn, count, out);
+        constexpr std::uint32_t kBlocksPerCommand = 16;
+        for (std::uint32_t done = 0; done < count;) {
+            const std::uint32_t n = std::min(kBlocksPerCommand, count - done);
+            const std::int32_t at = lsn + static_cast<std::int32_t>(done);
+            std::uint8_t* dest = out.data() + static_cast<std::size_t>(done) * kRawSectorBytes;
+            bool whole = is_data_sector(at) && is_data_sector(at + static_cast<std::int32_t>(n) - 1) &&
+                         mmc_read_cd(handle_.get(), dest, at, CDIO_MMC_READ_TYPE_ANY, false, true, 3, true, true, 0, 0,
+                                     kRawSectorBytes, n) == DRIVER_OP_SUCCESS;
+            for (std::uint32_t i = 0; whole && i < n; ++i)
+                whole = sector::header_matches(std::span<const std::uint8_t, kRawSectorBytes>(dest + i * kRawSectorBytes,
+                                                                                               kRawSectorBytes),
+                                               at + static_cast<std::int32_t>(i));
+            if (!whole) {
+                const CdStatus st = DriveSource::read_raw_sectors(at, n, std::span<std::uint8_t>(dest, n * kRawSectorBytes));
+                if (st != CdStatus::ok) return st;
+            }
+            done += n;
+        }
         return CdStatus::ok;
     }
 

@@ -23,6 +23,17 @@ CdStatus DriveSource::read_data_sector(std::int32_t lsn, std::span<std::uint8_t,
     }
 }
 
+CdStatus DriveSource::read_raw_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) {
+    if (count == 0 || out.size() / kRawSectorBytes < count) return CdStatus::bad_argument;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const CdStatus st = read_raw_sector(
+            lsn + static_cast<std::int32_t>(i),
+            std::span<std::uint8_t, kRawSectorBytes>(out.data() + i * kRawSectorBytes, kRawSectorBytes));
+        if (st != CdStatus::ok) return st;
+    }
+    return CdStatus::ok;
+}
+
 CdStatus DriveSource::read_audio_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) {
     if (count == 0 || out.size() / kRawSectorBytes < count) return CdStatus::bad_argument;
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -100,6 +100,55 @@ TEST(LaunchArguments, TableOfCommandLines) {
     }
 }
 
+// The disc check's options: its source is the word after --check, but not when the check serves a map.
+TEST(LaunchArguments, DiscCheckOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string source, repair, damage, map_source;
+        bool check, json;
+        std::string error = "";
+    };
+    const Case cases[] = {
+        {{"--check", "d.cue"}, true, "d.cue", "", "", "", true, false},
+        {{"--check", "d.cue", "--json", "--repair", "fixed.cue"}, true, "d.cue", "fixed.cue", "", "", true, true},
+        {{"--json", "--check", "d.cue"}, true, "d.cue", "", "", "", true, true},
+        {{"--check", "--json", "d.cue"}, true, "d.cue", "", "", "", true, true},
+        {{"--pbc-map", "d.cue", "m.svg", "--check"}, true, "", "", "", "d.cue", true, false},
+        {{"--pbc-map", "d.cue", "m.svg", "--damage", "r.json"}, true, "", "", "r.json", "d.cue", false, false},
+        {{"--check"}, false, "", "", "", "", false, false, "option --check needs a source (a disc image or a device)"},
+        {{"--json", "d.cue"}, false, "", "", "", "", false, false, "option --json goes with --check SOURCE"},
+        {{"--check", "d.cue", "--repair"}, false, "", "", "", "", false, false,
+         "option --repair needs the corrected copy to write (NAME.cue)"},
+        {{"--damage", "r.json", "d.cue"}, false, "", "", "", "", false, false, "option --damage goes with --pbc-map"},
+        {{"--pbc-map", "d.cue", "m.svg", "--check", "--damage", "r.json"}, false, "", "", "", "", false, false,
+         "options --damage and --check: the map takes one or the other"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> storage = {"vornet"};
+        storage.insert(storage.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& a : storage) argv.push_back(a.data());
+        std::string where;
+        for (const std::string& a : c.args) where += " " + a;
+        SCOPED_TRACE("vornet" + where);
+        LaunchRequest r;
+        std::string error;
+        ASSERT_EQ(ParseLaunchArguments(static_cast<int>(argv.size()), argv.data(), r, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        EXPECT_EQ(r.check, c.check);
+        EXPECT_EQ(r.check_source, c.source);
+        EXPECT_EQ(r.json, c.json);
+        EXPECT_EQ(r.repair_out, c.repair);
+        EXPECT_EQ(r.damage_file, c.damage);
+        EXPECT_EQ(r.pbc_map_source, c.map_source);
+        EXPECT_TRUE(r.words.empty() && r.cd_sources.empty()) << "the source is not also played";
+    }
+}
+
 // ----- the program directory --------------------------------------------------------------------
 
 class ProgramFiles : public testing::Test {

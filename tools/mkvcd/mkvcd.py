@@ -234,11 +234,15 @@ def make_clip(clip, work):
     fmt = clip.get('format', 'vcd')
     size = clip.get('size', '352x240')
     cmd = ['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-y',
-           '-f', 'lavfi', '-i', '%s=size=%s:rate=30000/1001:duration=%s' % (video, size, secs),
-           '-f', 'lavfi', '-i', 'sine=frequency=%s:sample_rate=44100:duration=%s' % (left, secs),
-           '-f', 'lavfi', '-i', 'sine=frequency=%s:sample_rate=44100:duration=%s' % (right, secs),
-           '-filter_complex', '[1:a][2:a]join=inputs=2:channel_layout=stereo[a]',
-           '-map', '0:v', '-map', '[a]', '-threads', '1']
+           '-f', 'lavfi', '-i', '%s=size=%s:rate=30000/1001:duration=%s' % (video, size, secs)]
+    if clip.get('still') == 'true':
+        # A still picture: one frame, no sound (vcdimager makes it a still segment item).
+        cmd += ['-frames:v', '1', '-an', '-threads', '1']
+    else:
+        cmd += ['-f', 'lavfi', '-i', 'sine=frequency=%s:sample_rate=44100:duration=%s' % (left, secs),
+                '-f', 'lavfi', '-i', 'sine=frequency=%s:sample_rate=44100:duration=%s' % (right, secs),
+                '-filter_complex', '[1:a][2:a]join=inputs=2:channel_layout=stereo[a]',
+                '-map', '0:v', '-map', '[a]', '-threads', '1']
     if clip.get('filter'):
         # Drawing on the picture (a menu's boxes and numbers).
         cmd += ['-vf', clip.get('filter')]
@@ -250,7 +254,14 @@ def make_clip(clip, work):
         raise SystemExit('mkvcd: unknown clip format %s' % fmt)
     cmd.append(cid + '.mpg')
     run(cmd, work)
-    return os.path.join(work, cid + '.mpg')
+    out = os.path.join(work, cid + '.mpg')
+    if clip.get('still') == 'true':
+        # A Video CD still travels in video stream 1 (0xE1): what tells it from motion video.
+        with open(out, 'rb') as f:
+            data = f.read().replace(b'\x00\x00\x01\xe0', b'\x00\x00\x01\xe1')
+        with open(out, 'wb') as f:
+            f.write(data)
+    return out
 
 
 def make_pcm(seconds, left, right, path, work):

@@ -119,6 +119,10 @@ void style_node(Agraph_t* g, Agnode_t* n, const Node& node, const std::string& i
             break;
     }
     if (node.first) set(n, "penwidth", "3");
+    if (node.damaged) {
+        set(n, "fillcolor", "#f4b6b0");
+        set(n, "class", "damaged");
+    }
 }
 
 void style_edge(Agedge_t* e, const Edge& edge, bool to_broken) {
