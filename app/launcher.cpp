@@ -137,16 +137,16 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
             case OPT_REPAIR:
             case OPT_DAMAGE:
                 if (!*optarg) {
-                    error = std::string("option ") + (c == OPT_REPAIR ? "--repair needs the copy to write" : "--damage needs a report") +
-                            ", not an empty name";
+                    error = c == OPT_REPAIR ? _("option --repair needs the copy to write, not an empty name")
+                                            : _("option --damage needs a report, not an empty name");
                     return false;
                 }
                 (c == OPT_REPAIR ? r.repair_out : r.damage_file) = optarg;
                 break;
             case ':':
                 if (optopt == OPT_REPAIR || optopt == OPT_DAMAGE) {
-                    error = optopt == OPT_REPAIR ? "option --repair needs the corrected copy to write (NAME.cue)"
-                                                 : "option --damage needs the report of a check (FILE.json)";
+                    error = optopt == OPT_REPAIR ? _("option --repair needs the corrected copy to write (NAME.cue)")
+                                                 : _("option --damage needs the report of a check (FILE.json)");
                     return false;
                 }
                 if (optopt == OPT_PBC_MAP) {
@@ -167,21 +167,21 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
     if (!r.pbc_map_source.empty()) r.check_source.clear();
     if (r.check && r.pbc_map_source.empty() && r.check_source.empty()) {
         if (optind >= argc) {
-            error = "option --check needs a source (a disc image or a device)";
+            error = _("option --check needs a source (a disc image or a device)");
             return false;
         }
         r.check_source = args[optind++];
     }
     if ((r.json || !r.repair_out.empty()) && (!r.check || !r.pbc_map_source.empty())) {
-        error = std::string("option ") + (r.json ? "--json" : "--repair") + " goes with --check SOURCE";
+        error = plat::formatted(_("option %s goes with --check SOURCE"), r.json ? "--json" : "--repair");
         return false;
     }
     if (!r.damage_file.empty() && r.pbc_map_source.empty()) {
-        error = "option --damage goes with --pbc-map";
+        error = _("option --damage goes with --pbc-map");
         return false;
     }
     if (!r.damage_file.empty() && r.check) {
-        error = "options --damage and --check: the map takes one or the other";
+        error = _("options --damage and --check: the map takes one or the other");
         return false;
     }
     bool image_given = false;
