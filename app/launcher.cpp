@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/i18n.h"
+
 namespace {
 
 bool EndsWithImageSuffix(const std::string& arg) {
@@ -56,7 +58,7 @@ bool KnownLongOption(const std::string& typed) {
 }  // namespace
 
 const char* LaunchHelpText() {
-    return "Usage: vornet [OPTIONS] [FILE | VIDEOCD | VIDEOCD1 | IMAGE]\n"
+    return _("Usage: vornet [OPTIONS] [FILE | VIDEOCD | VIDEOCD1 | IMAGE]\n"
            "Plays MPEG files and Video CDs, with the disc's own menus (playback control).\n"
            "\n"
            "  vornet                  start with nothing open\n"
@@ -83,7 +85,7 @@ const char* LaunchHelpText() {
            "Environment:\n"
            "  VORNET_WINDIR           folder of system.ini and quillon.ini\n"
            "                          (default $XDG_CONFIG_HOME/vornet or ~/.config/vornet)\n"
-           "  VORNET_TRACE            the diagnostic trace: '-' for standard error, or a file\n";
+           "  VORNET_TRACE            the diagnostic trace: '-' for standard error, or a file\n");
 }
 
 bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& error) {
@@ -108,8 +110,8 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
             case OPT_CD:
             case OPT_DISC_INFO:
                 if (!*optarg) {
-                    error = std::string("option ") + (c == OPT_CD ? "--cd" : "--disc-info") +
-                            " needs a source (a disc image or a device), not an empty name";
+                    error = plat::formatted(_("option %s needs a source (a disc image or a device), not an empty name"),
+                                            c == OPT_CD ? "--cd" : "--disc-info");
                     return false;
                 }
                 if (c == OPT_CD) r.cd_sources.push_back(optarg);
@@ -118,7 +120,7 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
             case OPT_PBC_MAP:
                 // The picture to write is the word after the source.
                 if (!*optarg || optind >= argc || !*args[optind]) {
-                    error = "option --pbc-map needs a source (a disc image or a device) and the picture to write";
+                    error = _("option --pbc-map needs a source (a disc image or a device) and the picture to write");
                     return false;
                 }
                 r.pbc_map_source = optarg;
@@ -135,27 +137,29 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
             case OPT_REPAIR:
             case OPT_DAMAGE:
                 if (!*optarg) {
-                    error = std::string("option ") + (c == OPT_REPAIR ? "--repair needs the copy to write" : "--damage needs a report") +
-                            ", not an empty name";
+                    error = c == OPT_REPAIR ? _("option --repair needs the copy to write, not an empty name")
+                                            : _("option --damage needs a report, not an empty name");
                     return false;
                 }
                 (c == OPT_REPAIR ? r.repair_out : r.damage_file) = optarg;
                 break;
             case ':':
                 if (optopt == OPT_REPAIR || optopt == OPT_DAMAGE) {
-                    error = optopt == OPT_REPAIR ? "option --repair needs the corrected copy to write (NAME.cue)"
-                                                 : "option --damage needs the report of a check (FILE.json)";
+                    error = optopt == OPT_REPAIR ? _("option --repair needs the corrected copy to write (NAME.cue)")
+                                                 : _("option --damage needs the report of a check (FILE.json)");
                     return false;
                 }
                 if (optopt == OPT_PBC_MAP) {
-                    error = "option --pbc-map needs a source (a disc image or a device) and the picture to write";
+                    error = _("option --pbc-map needs a source (a disc image or a device) and the picture to write");
                     return false;
                 }
-                error = "option " + typed_option() + " needs a source (a disc image or a device)";
+                error = plat::formatted(_("option %s needs a source (a disc image or a device)"),
+                                        typed_option().c_str());
                 return false;
             default: {
                 const std::string typed = typed_option();
-                error = KnownLongOption(typed) ? "option " + typed + " takes no value" : "unknown option " + typed;
+                error = plat::formatted(KnownLongOption(typed) ? _("option %s takes no value") : _("unknown option %s"),
+                                        typed.c_str());
                 return false;
             }
         }
@@ -163,21 +167,21 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
     if (!r.pbc_map_source.empty()) r.check_source.clear();
     if (r.check && r.pbc_map_source.empty() && r.check_source.empty()) {
         if (optind >= argc) {
-            error = "option --check needs a source (a disc image or a device)";
+            error = _("option --check needs a source (a disc image or a device)");
             return false;
         }
         r.check_source = args[optind++];
     }
     if ((r.json || !r.repair_out.empty()) && (!r.check || !r.pbc_map_source.empty())) {
-        error = std::string("option ") + (r.json ? "--json" : "--repair") + " goes with --check SOURCE";
+        error = plat::formatted(_("option %s goes with --check SOURCE"), r.json ? "--json" : "--repair");
         return false;
     }
     if (!r.damage_file.empty() && r.pbc_map_source.empty()) {
-        error = "option --damage goes with --pbc-map";
+        error = _("option --damage goes with --pbc-map");
         return false;
     }
     if (!r.damage_file.empty() && r.check) {
-        error = "options --damage and --check: the map takes one or the other";
+        error = _("options --damage and --check: the map takes one or the other");
         return false;
     }
     bool image_given = false;

@@ -17,6 +17,7 @@
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/cdrom.h"
 #include "platform/desktop/program_files.h"
+#include "platform/i18n.h"
 #include "platform/text_safety.h"
 #include "platform/trace.h"
 
@@ -41,7 +42,8 @@ void ReportUnplayableFile(const LaunchRequest& request) {
     if (name[0] != '/' && slash != std::string::npos &&
         plat::unreadable_file_reason(module.substr(0, slash + 1) + name).empty())
         return;
-    std::fprintf(stderr, "vornet: cannot play %s: %s\n", plat::printable(name).c_str(), reason.c_str());
+    std::fprintf(stderr, "vornet: %s\n",
+                 plat::formatted(_("cannot play %s: %s"), plat::printable(name).c_str(), reason.c_str()).c_str());
 }
 
 // An installed program finds its driver files and hinttext.txt in its data directory: first the
@@ -64,10 +66,12 @@ void FindProgramFiles() {
 
 int main(int argc, char** argv) {
     plat::resolve_start_folders();
+    plat::init_translations();
     LaunchRequest request;
     std::string error;
     if (!ParseLaunchArguments(argc, argv, request, error)) {
-        std::fprintf(stderr, "vornet: %s (see vornet --help)\n", plat::printable(error).c_str());
+        const std::string shown = plat::printable(error);
+        std::fprintf(stderr, "vornet: %s\n", plat::formatted(_("%s (see vornet --help)"), shown.c_str()).c_str());
         return 2;
     }
     if (request.help) {
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<plat::Backend> backend = plat::make_sdl_backend(error);
     if (!backend) {
-        std::fprintf(stderr, "vornet: cannot open the display: %s\n", error.c_str());
+        std::fprintf(stderr, "vornet: %s\n", plat::formatted(_("cannot open the display: %s"), error.c_str()).c_str());
         return 1;
     }
     plat::set_backend(std::move(backend));

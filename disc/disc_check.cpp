@@ -18,6 +18,7 @@
 #include "platform/cdrom.h"
 #include "platform/sectorcheck.h"
 #include "platform/text_safety.h"
+#include "platform/i18n.h"
 
 namespace sc = plat::sectorcheck;
 
@@ -343,7 +344,7 @@ int OpenAndScan(const char* source, const char* repair, uint8_t& drive, std::str
 
 int RunDiscCheck(const DiscCheckRequest& request) {
     if (!request.source || !*request.source) {
-        std::fputs("vornet: --check needs a disc image or a CD-ROM device\n", stderr);
+        std::fprintf(stderr, "vornet: %s\n", _("--check needs a disc image or a CD-ROM device"));
         return 1;
     }
     uint8_t drive = 0;
@@ -412,7 +413,7 @@ bool CheckDamagedLists(uint8_t drive, std::set<uint16_t>& lists, std::string& er
 bool ReadDamagedLists(const char* json_path, std::set<uint16_t>& lists, std::string& error) {
     FILE* f = std::fopen(json_path, "rb");
     if (!f) {
-        error = plat::printable(json_path) + ": cannot be read";
+        error = plat::fill(_("{}: cannot be read"), plat::printable(json_path));
         return false;
     }
     std::string text;
@@ -420,7 +421,7 @@ bool ReadDamagedLists(const char* json_path, std::set<uint16_t>& lists, std::str
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (64u << 20);) text.append(buffer, n);
     std::fclose(f);
     if (text.find("\"places\"") == std::string::npos) {
-        error = plat::printable(json_path) + ": not what vornet --check --json writes (no \"places\")";
+        error = plat::fill(_("{}: not what vornet --check --json writes (no \"places\")"), plat::printable(json_path));
         return false;
     }
     // Every "lists": [n, ...] of the places; numbers only, each a list offset.
@@ -436,12 +437,12 @@ bool ReadDamagedLists(const char* json_path, std::set<uint16_t>& lists, std::str
                 if (value >= 0 && value < 0xFFFD) lists.insert(static_cast<uint16_t>(value));
                 value = c == ',' || c == ' ' || c == ']' || c == '\n' ? -1 : -2;
                 if (value == -2) {
-                    error = plat::printable(json_path) + ": a list offset that is not a number";
+                    error = plat::fill(_("{}: a list offset that is not a number"), plat::printable(json_path));
                     return false;
                 }
             }
             if (value > 0xFFFF) {
-                error = plat::printable(json_path) + ": a list offset past 65535";
+                error = plat::fill(_("{}: a list offset past 65535"), plat::printable(json_path));
                 return false;
             }
         }

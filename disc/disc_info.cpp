@@ -16,6 +16,7 @@
 #include "disc/disc_image.h"
 #include "disc/disc_info.h"
 #include "platform/cdrom.h"
+#include "platform/i18n.h"
 #include "platform/mmio.h"
 
 using namespace win;
@@ -357,7 +358,7 @@ std::string NoPlaybackControlReason(uint8_t drive) {
 
 int RunDiscInfo(const char* source) {
     if (!source || !*source) {
-        std::fputs("vornet: --disc-info needs a disc image or a CD-ROM device\n", stderr);
+        std::fprintf(stderr, "vornet: %s\n", _("--disc-info needs a disc image or a CD-ROM device"));
         return 1;
     }
     const plat::MountResult mounted = plat::mount_source(source);

@@ -9,6 +9,7 @@
 #include "disc/disc_info.h"
 #include "map/pbc_map.h"
 #include "platform/cdrom.h"
+#include "platform/i18n.h"
 #include "platform/text_safety.h"
 
 namespace {
@@ -27,12 +28,14 @@ void MarkDamagedLists(plat::pbcmap::Graph& graph, const std::set<uint16_t>& list
 
 int RunPBCMap(const char* source, const char* out, const PBCMapDamage& damage) {
     if (!source || !*source || !out || !*out) {
-        std::fputs("vornet: --pbc-map needs a disc image or a CD-ROM device, and the picture to write\n", stderr);
+        std::fprintf(stderr, "vornet: %s\n", _("--pbc-map needs a disc image or a CD-ROM device, and the picture to write"));
         return 1;
     }
     if (plat::pbcmap::format_for_path(out).empty()) {
-        std::fprintf(stderr, "vornet: %s: cannot tell the picture's format (use .svg, .png, .pdf or .dot)\n",
-                     plat::printable(out).c_str());
+        std::fprintf(stderr, "vornet: %s\n",
+                     plat::formatted(_("%s: cannot tell the picture's format (use .svg, .png, .pdf or .dot)"),
+                                     plat::printable(out).c_str())
+                         .c_str());
         return 1;
     }
     const plat::MountResult mounted = plat::mount_source(source);

@@ -107,6 +107,9 @@ public:
     // running timers meanwhile through `pump`, which the backend calls while it waits.
     virtual std::optional<std::string> choose_file(const FileChooserRequest& request,
                                                    void (*pump)()) = 0;
+    // Why choose_file gave nothing because there is no chooser at all (its module, or the
+    // library the module needs, is missing); empty when the user cancelled.
+    virtual std::string file_chooser_missing() { return {}; }
 
     // The headless backend answers boxes from a script; the SDL backend returns nothing, so the
     // core shows a real box.

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick openbox
   zlib1g-dev libglib2.0-dev
-  scdoc man-db desktop-file-utils appstream dpkg-dev fakeroot file
+  scdoc man-db desktop-file-utils appstream dpkg-dev fakeroot file lintian gettext
   dbus dbus-daemon playerctl x11-utils
   libcdio-utils ccd2iso mdf2iso iat shared-mime-info libglib2.0-bin python3-gi xsettingsd
 )

@@ -10,6 +10,7 @@
 #include "platform/cdrom/drive.h"
 #include "platform/cdrom/image_layout.h"
 #include "platform/cdrom/sector.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -63,7 +64,7 @@ bool sniff_bin_layout(const std::string& bin_path, ImageLayout& layout, std::str
     const FileHandle file = open_image_file(bin_path, bytes, why);
     const int fd = file.get();
     if (fd < 0) {
-        error = "the image " + why;
+        error = fill(_("the image {}"), why);
         return false;
     }
     SectorForm form{};
@@ -76,8 +77,9 @@ bool sniff_bin_layout(const std::string& bin_path, ImageLayout& layout, std::str
     };
     const std::int64_t sectors = known ? static_cast<std::int64_t>(bytes / stored_bytes(form)) : 0;
     if (!known || sectors <= 16 || sectors > 0x7FFFFFFF / 2) {
-        error = "no cue sheet next to the .bin file, and it holds no CD-ROM file system to tell its tracks from "
-                "(the .bin of an audio CD needs its cue sheet)";
+        error =
+            "no cue sheet next to the .bin file, and it holds no CD-ROM file system to tell its tracks from "
+            "(the .bin of an audio CD needs its cue sheet)";
         return false;
     }
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "platform/cdrom/image_layout.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -64,14 +65,14 @@ bool parse_table(const std::string& text, CcdTable& table, std::string& error) {
         at = eol + 1;
         ++line_number;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        const std::string where = "line " + std::to_string(line_number);
+        const std::string where = fill(_("line {}"), line_number);
         if (line.find('\0') != std::string::npos) {
-            error = where + " is not text";
+            error = fill(_("{} is not text"), where);
             return false;
         }
         if (line.front() == '[') {
             if (line.back() != ']') {
-                error = where + ": a section name without its closing ]";
+                error = fill(_("{}: a section name without its closing ]"), where);
                 return false;
             }
             section = lower(trim(std::string_view(line).substr(1, line.size() - 2)));
@@ -79,11 +80,11 @@ bool parse_table(const std::string& text, CcdTable& table, std::string& error) {
             if (section.rfind("entry", 0) == 0) {
                 std::int64_t n = 0;
                 if (!parse_number(trim(section.substr(5)), n)) {
-                    error = where + ": \"" + printable(line) + "\" is not an entry number";
+                    error = fill(_("{}: \"{}\" is not an entry number"), where, printable(line));
                     return false;
                 }
                 if (table.entries.size() >= 400) {
-                    error = "more than 400 entries";
+                    error = _("more than 400 entries");
                     return false;
                 }
                 table.entries.push_back(CcdEntry{});
@@ -97,7 +98,7 @@ bool parse_table(const std::string& text, CcdTable& table, std::string& error) {
         const std::string value = trim(std::string_view(line).substr(eq + 1));
         auto number = [&](std::int64_t& out) {
             if (parse_number(value, out)) return true;
-            error = where + ": \"" + printable(line) + "\" is not a number";
+            error = fill(_("{}: \"{}\" is not a number"), where, printable(line));
             return false;
         };
         if (section == "disc") {
@@ -105,15 +106,15 @@ bool parse_table(const std::string& text, CcdTable& table, std::string& error) {
             if (key == "datatracksscrambled" && !number(table.scrambled)) return false;
         } else if (section.rfind("entry", 0) == 0 && !table.entries.empty()) {
             CcdEntry& e = table.entries.back();
-            std::int64_t* field = key == "session" ? &e.session
-                                  : key == "point"  ? &e.point
-                                  : key == "adr"    ? &e.adr
+            std::int64_t* field = key == "session"   ? &e.session
+                                  : key == "point"   ? &e.point
+                                  : key == "adr"     ? &e.adr
                                   : key == "control" ? &e.control
-                                  : key == "plba"   ? &e.plba
-                                  : key == "pmin"   ? &e.pmin
-                                  : key == "psec"   ? &e.psec
-                                  : key == "pframe" ? &e.pframe
-                                                    : nullptr;
+                                  : key == "plba"    ? &e.plba
+                                  : key == "pmin"    ? &e.pmin
+                                  : key == "psec"    ? &e.psec
+                                  : key == "pframe"  ? &e.pframe
+                                                     : nullptr;
             if (field != nullptr && !number(*field)) return false;
             if (key == "plba") e.have_plba = true;
         }
@@ -133,8 +134,10 @@ std::string file_of_same_name(const std::string& path, const std::string& ext) {
     const std::string stem =
         dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
     std::string upper = ext, low = ext;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(low.begin(), low.end(), low.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // An image named in capitals (DISC.CCD) is likely to have its files so too.
     const bool capitals = !path.empty() && std::isupper(static_cast<unsigned char>(path.back()));
     for (const std::string& e : {capitals ? upper : low, capitals ? low : upper, ext}) {
@@ -159,35 +162,38 @@ std::string file_of_same_name(const std::string& path, const std::string& ext) {
 bool read_ccd_layout(const std::string& ccd_path, ImageLayout& layout, std::string& error) {
     std::string text, why;
     if (!read_image_text(ccd_path, kMaxTable, text, why)) {
-        error = "the table " + why;
+        error = fill(_("the table {}"), why);
         return false;
     }
     auto fail = [&](const std::string& reason) {
-        error = "bad CloneCD table: " + reason;
+        error = fill(_("bad CloneCD table: {}"), reason);
         return false;
     };
     CcdTable table;
     if (!parse_table(text, table, why)) return fail(why);
-    if (!table.signed_clonecd) return fail("no [CloneCD] section: this is not a CloneCD table");
-    if (table.sessions > 1) return fail("the disc has " + std::to_string(table.sessions) + " sessions (only one is supported)");
-    if (table.scrambled != 0) return fail("its data tracks are stored scrambled, which is not supported");
+    if (!table.signed_clonecd) return fail(_("no [CloneCD] section: this is not a CloneCD table"));
+    if (table.sessions > 1)
+        return fail(fill(_("the disc has {} sessions (only one is supported)"), std::to_string(table.sessions)));
+    if (table.scrambled != 0) return fail(_("its data tracks are stored scrambled, which is not supported"));
 
     std::map<int, const CcdEntry*> tracks;
     const CcdEntry* lead_out = nullptr;
     for (const CcdEntry& e : table.entries) {
-        const std::string which = "the entry of line " + std::to_string(e.line);
-        if (e.session != 1) return fail("an entry of session " + std::to_string(e.session) + " (only one session is supported)");
-        if (e.point < 0) return fail(which + " has no Point");
-        if (!e.have_plba && (e.pmin < 0 || e.psec < 0 || e.pframe < 0)) return fail(which + " has no address (PLBA)");
+        const std::string which = fill(_("the entry of line {}"), e.line);
+        if (e.session != 1)
+            return fail(fill(_("an entry of session {} (only one session is supported)"), std::to_string(e.session)));
+        if (e.point < 0) return fail(fill(_("{} has no Point"), which));
+        if (!e.have_plba && (e.pmin < 0 || e.psec < 0 || e.pframe < 0))
+            return fail(fill(_("{} has no address (PLBA)"), which));
         if (e.adr != 1) continue;  // not a track's position (ADR 5: multisession pointers)
         if (e.point >= 1 && e.point <= 99) {
             if (!tracks.emplace(static_cast<int>(e.point), &e).second)
-                return fail("track " + std::to_string(e.point) + " is listed twice");
+                return fail(fill(_("track {} is listed twice"), std::to_string(e.point)));
         } else if (e.point == 0xA2) {
             lead_out = &e;
         }
     }
-    if (tracks.empty()) return fail("no track in its table of contents");
+    if (tracks.empty()) return fail(_("no track in its table of contents"));
     auto address = [](const CcdEntry& e) {
         return e.have_plba ? e.plba : (e.pmin * 60 + e.psec) * 75 + e.pframe - kLeadInSectors;
     };
@@ -196,14 +202,14 @@ bool read_ccd_layout(const std::string& ccd_path, ImageLayout& layout, std::stri
     std::uint64_t bytes = 0;
     {
         const FileHandle fd = open_image_file(img, bytes, why);
-        if (fd.get() < 0) return fail("its sector file " + printable(base_name(img)) + " " + why);
+        if (fd.get() < 0) return fail(fill(_("its sector file {} {}"), printable(base_name(img)), why));
     }
     const std::int64_t img_sectors = static_cast<std::int64_t>(bytes / kRawSectorBytes);
     const std::int64_t end = lead_out != nullptr ? address(*lead_out) : img_sectors;
-    if (end <= 0 || end > 0x7FFFFFFF / 2) return fail("the lead-out is at a sector no disc has");
+    if (end <= 0 || end > 0x7FFFFFFF / 2) return fail(_("the lead-out is at a sector no disc has"));
     if (end > img_sectors)
-        return fail("its sector file " + printable(base_name(img)) + " holds " + std::to_string(img_sectors) +
-                    " sectors, the table " + std::to_string(end));
+        return fail(fill(_("its sector file {} holds {} sectors, the table {}"), printable(base_name(img)),
+                         std::to_string(img_sectors), std::to_string(end)));
 
     layout = ImageLayout{};
     layout.name = ccd_path;
@@ -211,13 +217,14 @@ bool read_ccd_layout(const std::string& ccd_path, ImageLayout& layout, std::stri
     int expected = 1;
     std::int64_t previous = -1;
     for (const auto& [number, e] : tracks) {
-        const std::string which = "track " + std::to_string(number);
-        if (number != expected) return fail("the tracks are not numbered 1, 2, 3, ... (" + which + " follows " +
-                                            std::to_string(expected - 1) + ")");
+        const std::string which = fill(_("track {}"), number);
+        if (number != expected)
+            return fail(fill(_("the tracks are not numbered 1, 2, 3, ... ({} follows {})"), which,
+                             std::to_string(expected - 1)));
         ++expected;
         const std::int64_t start = address(*e);
-        if (start < 0 || start >= end) return fail(which + " starts outside the disc");
-        if (start <= previous) return fail(which + " does not start after the track before it");
+        if (start < 0 || start >= end) return fail(fill(_("{} starts outside the disc"), which));
+        if (start <= previous) return fail(fill(_("{} does not start after the track before it"), which));
         previous = start;
         TrackInfo info;
         info.number = number;
@@ -227,7 +234,8 @@ bool read_ccd_layout(const std::string& ccd_path, ImageLayout& layout, std::stri
     }
     for (std::size_t k = 0; k < layout.tracks.size(); ++k) {
         TrackInfo& t = layout.tracks[k];
-        const std::int32_t next = k + 1 < layout.tracks.size() ? layout.tracks[k + 1].start_lsn : static_cast<std::int32_t>(end);
+        const std::int32_t next =
+            k + 1 < layout.tracks.size() ? layout.tracks[k + 1].start_lsn : static_cast<std::int32_t>(end);
         t.length_sectors = next - t.start_lsn;
         // The sectors before track 1 (none, as CloneCD writes) are read with it.
         const std::int32_t from = k == 0 ? 0 : t.start_lsn;

@@ -3,6 +3,7 @@
 
 #include "platform/cdrom/cue_sheet.h"
 #include "platform/cdrom/image_layout.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -36,12 +37,12 @@ bool read_cue_layout(const std::string& cue_path, ImageLayout& layout, std::stri
     std::string text;
     std::string why;
     if (!read_image_text(cue_path, kCueMaxBytes, text, why)) {
-        error = "the cue sheet " + why;
+        error = fill(_("the cue sheet {}"), why);
         return false;
     }
     CueSheet sheet;
     if (!parse_cue_sheet(text, sheet, error)) {
-        error = "bad cue sheet: " + error;
+        error = fill(_("bad cue sheet: {}"), error);
         return false;
     }
     layout = ImageLayout{};
@@ -53,18 +54,18 @@ bool read_cue_layout(const std::string& cue_path, ImageLayout& layout, std::stri
         std::string path = find_beside(cue_path, name);
         std::uint64_t bytes = 0;
         FileHandle file = open_image_file(path, bytes, why);
-        if (file.get() < 0 && why == "is missing" && sheet.files.size() == 1) {
+        if (file.get() < 0 && why == _("is missing") && sheet.files.size() == 1) {
             // Renamed with its sheet ("holiday.cue" still naming "menu4.bin" beside holiday.bin).
             const std::string renamed = renamed_data_file(cue_path);
             if (!renamed.empty()) {
                 path = renamed;
                 file = open_image_file(path, bytes, why);
-                layout.note = "the cue sheet names \"" + printable(name) + "\", which is not there; reading \"" +
-                              printable(leaf_of(renamed)) + "\" instead";
+                layout.note = fill(_("the cue sheet names \"{}\", which is not there; reading \"{}\" instead"),
+                                   printable(name), printable(leaf_of(renamed)));
             }
         }
         if (file.get() < 0) {
-            error = "the data file \"" + printable(name) + "\" named by the cue sheet " + why;
+            error = fill(_("the data file \"{}\" named by the cue sheet {}"), printable(name), why);
             return false;
         }
         struct stat st {};
@@ -72,21 +73,21 @@ bool read_cue_layout(const std::string& cue_path, ImageLayout& layout, std::stri
         if (known) {
             for (const auto& [dev, ino] : seen)
                 if (dev == st.st_dev && ino == st.st_ino) {
-                    error = "bad cue sheet: line " + std::to_string(sheet.file_lines[f]) + ": the file \"" +
-                            printable(name) + "\" is named twice";
+                    error = fill(_("bad cue sheet: line {}: the file \"{}\" is named twice"),
+                                 std::to_string(sheet.file_lines[f]), printable(name));
                     return false;
                 }
             seen.emplace_back(st.st_dev, st.st_ino);
         }
         if (bytes == 0) {
-            error = "the data file \"" + printable(name) + "\" is empty";
+            error = fill(_("the data file \"{}\" is empty"), printable(name));
             return false;
         }
         sizes.push_back(bytes);
         layout.files.push_back({path, name});
     }
     if (!lay_out_cue_sheet(sheet, sizes, layout, error)) {
-        error = "bad cue sheet: " + error;
+        error = fill(_("bad cue sheet: {}"), error);
         return false;
     }
     return check_image_layout(layout, sizes, error);

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/cdrom.h"
+#include "platform/i18n.h"
 #include <algorithm>
 #include <map>
 
@@ -88,7 +89,7 @@ constexpr std::array<Mode, 6> kModes = {{
 }};
 
 // What a time in a sheet must look like, for the lines that refuse one.
-constexpr const char* kTimeForm = "(minutes:seconds:frames, with seconds below 60 and frames below 75)";
+constexpr const char* kTimeForm = N_("(minutes:seconds:frames, with seconds below 60 and frames below 75)");
 
 std::string quoted(std::string_view name) { return "\"" + printable(name.substr(0, 200)) + "\""; }
 
@@ -97,7 +98,7 @@ std::string quoted(std::string_view name) { return "\"" + printable(name.substr(
 bool parse_cue_sheet(std::string_view text, CueSheet& out, std::string& error) {
     out = CueSheet{};
     if (text.size() > kCueMaxBytes) {
-        error = "the cue sheet is larger than 256 KiB";
+        error = _("the cue sheet is larger than 256 KiB");
         return false;
     }
     std::vector<std::string_view> words;
@@ -107,7 +108,7 @@ bool parse_cue_sheet(std::string_view text, CueSheet& out, std::string& error) {
     int last_index_no = -1;
     std::int32_t last_index_frame = -1;
     auto fail = [&](const std::string& why) {
-        error = "line " + std::to_string(line_no) + ": " + why;
+        error = fill(_("line {}: {}"), std::to_string(line_no), why);
         return false;
     };
 
@@ -118,42 +119,43 @@ bool parse_cue_sheet(std::string_view text, CueSheet& out, std::string& error) {
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++line_no;
-        if (line.size() > kCueMaxLineBytes) return fail("line longer than 1024 characters");
+        if (line.size() > kCueMaxLineBytes) return fail(_("line longer than 1024 characters"));
         for (char c : line)
-            if (c == '\0') return fail("a zero byte in the text");
+            if (c == '\0') return fail(_("a zero byte in the text"));
         if (line_no == 1 && line.size() >= 3 && static_cast<unsigned char>(line[0]) == 0xEF &&
             static_cast<unsigned char>(line[1]) == 0xBB && static_cast<unsigned char>(line[2]) == 0xBF)
             line.remove_prefix(3);  // UTF-8 byte order mark
-        if (!split_words(line, words)) return fail("a quote that is not closed");
+        if (!split_words(line, words)) return fail(_("a quote that is not closed"));
         if (words.empty()) continue;
         const std::string_view key = words[0];
 
         if (equals(key, "FILE")) {
-            if (words.size() != 3) return fail("FILE needs a name and a type");
+            if (words.size() != 3) return fail(_("FILE needs a name and a type"));
             if (!equals(words[2], "BINARY"))
-                return fail("FILE type " + printable(words[2].substr(0, 40)) + " is not supported (only BINARY)");
-            if (words[1].empty()) return fail("FILE with an empty name");
-            if (words[1].size() > 1000) return fail("FILE name longer than 1000 characters");
-            if (!file_has_content) return fail("the FILE before this one holds no track");
+                return fail(fill(_("FILE type {} is not supported (only BINARY)"), printable(words[2].substr(0, 40))));
+            if (words[1].empty()) return fail(_("FILE with an empty name"));
+            if (words[1].size() > 1000) return fail(_("FILE name longer than 1000 characters"));
+            if (!file_has_content) return fail(_("the FILE before this one holds no track"));
             for (const std::string& f : out.files)
-                if (f == words[1]) return fail("the file " + quoted(words[1]) + " is named twice");
-            if (out.files.size() >= 99) return fail("more than 99 FILE lines");
+                if (f == words[1]) return fail(fill(_("the file {} is named twice"), quoted(words[1])));
+            if (out.files.size() >= 99) return fail(_("more than 99 FILE lines"));
             out.files.emplace_back(words[1]);
             out.file_lines.push_back(line_no);
             file_has_content = false;
             last_index_frame = -1;
         } else if (equals(key, "TRACK")) {
-            if (out.files.empty()) return fail("TRACK before FILE");
-            if (words.size() < 3) return fail("TRACK without a mode");
-            if (words.size() > 3) return fail("TRACK with extra words");
+            if (out.files.empty()) return fail(_("TRACK before FILE"));
+            if (words.size() < 3) return fail(_("TRACK without a mode"));
+            if (words.size() > 3) return fail(_("TRACK with extra words"));
             int number = 0;
-            if (!parse_number(words[1], number) || number < 1) return fail("bad track number");
-            if (number > kMaxTracks) return fail("track number above 99");
+            if (!parse_number(words[1], number) || number < 1) return fail(_("bad track number"));
+            if (number > kMaxTracks) return fail(_("track number above 99"));
             const int expected = static_cast<int>(out.tracks.size()) + 1;
             if (number != expected)
-                return fail("track " + std::to_string(number) + " where track " + std::to_string(expected) + " was due");
+                return fail(
+                    fill(_("track {} where track {} was due"), std::to_string(number), std::to_string(expected)));
             if (!out.tracks.empty() && !track_has_index1)
-                return fail("track " + std::to_string(expected - 1) + " has no INDEX 01");
+                return fail(fill(_("track {} has no INDEX 01"), std::to_string(expected - 1)));
             CueTrack t;
             t.number = number;
             t.line = line_no;
@@ -161,8 +163,9 @@ bool parse_cue_sheet(std::string_view text, CueSheet& out, std::string& error) {
             for (const Mode& m : kModes)
                 if (equals(words[2], m.name)) mode = &m;
             if (mode == nullptr)
-                return fail("track mode " + printable(words[2].substr(0, 40)) +
-                            " is not supported (AUDIO, MODE1/2352, MODE2/2352, MODE2/2336, MODE1/2048, MODE2/2048)");
+                return fail(fill(_("track mode {} is not supported (AUDIO, MODE1/2352, MODE2/2352, MODE2/2336, "
+                                   "MODE1/2048, MODE2/2048)"),
+                                 printable(words[2].substr(0, 40))));
             t.form = mode->form;
             t.control = mode->control;
             out.tracks.push_back(t);
@@ -170,66 +173,67 @@ bool parse_cue_sheet(std::string_view text, CueSheet& out, std::string& error) {
             last_index_no = -1;
             file_has_content = true;
         } else if (equals(key, "INDEX")) {
-            if (out.tracks.empty()) return fail("INDEX before TRACK");
-            if (words.size() != 3) return fail("INDEX needs a number and a time");
+            if (out.tracks.empty()) return fail(_("INDEX before TRACK"));
+            if (words.size() != 3) return fail(_("INDEX needs a number and a time"));
             int number = 0;
             std::int32_t frame = 0;
-            if (!parse_number(words[1], number) || number > 99) return fail("bad index number");
+            if (!parse_number(words[1], number) || number > 99) return fail(_("bad index number"));
             if (!parse_msf(words[2], frame))
-                return fail("bad index time " + printable(words[2].substr(0, 40)) + " " + kTimeForm);
-            if (number <= last_index_no) return fail("index numbers out of order");
-            if (frame < last_index_frame) return fail("index time goes backwards");
+                return fail(fill(_("bad index time {} {}"), printable(words[2].substr(0, 40)), _(kTimeForm)));
+            if (number <= last_index_no) return fail(_("index numbers out of order"));
+            if (frame < last_index_frame) return fail(_("index time goes backwards"));
             if (number > 1 && !track_has_index1)
-                return fail("INDEX " + std::to_string(number) + " before INDEX 01");
+                return fail(fill(_("INDEX {} before INDEX 01"), std::to_string(number)));
             last_index_no = number;
             last_index_frame = frame;
             out.tracks.back().indexes.push_back({number, static_cast<int>(out.files.size()) - 1, frame});
             if (number == 1) track_has_index1 = true;
             file_has_content = true;
         } else if (equals(key, "FLAGS")) {
-            if (out.tracks.empty()) return fail("FLAGS before TRACK");
+            if (out.tracks.empty()) return fail(_("FLAGS before TRACK"));
             for (std::size_t i = 1; i < words.size(); ++i) {
                 if (equals(words[i], "DCP")) out.tracks.back().control |= kControlCopyPermitted;
                 else if (equals(words[i], "PRE")) out.tracks.back().control |= kControlPreemphasis;
                 else if (equals(words[i], "4CH")) out.tracks.back().control |= kControlFourChannel;
-                else if (!equals(words[i], "SCMS")) return fail("unknown flag " + printable(words[i].substr(0, 40)));
+                else if (!equals(words[i], "SCMS"))
+                    return fail(fill(_("unknown flag {}"), printable(words[i].substr(0, 40))));
             }
         } else if (equals(key, "PREGAP") || equals(key, "POSTGAP")) {
             const bool pre = equals(key, "PREGAP");
-            if (out.tracks.empty()) return fail(std::string(pre ? "PREGAP" : "POSTGAP") + " before TRACK");
-            if (words.size() != 2) return fail(std::string(pre ? "PREGAP" : "POSTGAP") + " needs a time");
+            if (out.tracks.empty()) return fail(fill(_("{} before TRACK"), std::string(pre ? "PREGAP" : "POSTGAP")));
+            if (words.size() != 2) return fail(fill(_("{} needs a time"), std::string(pre ? "PREGAP" : "POSTGAP")));
             std::int32_t frames = 0;
             if (!parse_msf(words[1], frames))
-                return fail("bad gap time " + printable(words[1].substr(0, 40)) + " " + kTimeForm);
+                return fail(fill(_("bad gap time {} {}"), printable(words[1].substr(0, 40)), _(kTimeForm)));
             CueTrack& t = out.tracks.back();
             if (pre) {
-                if (!t.indexes.empty()) return fail("PREGAP after INDEX");
+                if (!t.indexes.empty()) return fail(_("PREGAP after INDEX"));
                 t.pregap = frames;
             } else {
-                if (!track_has_index1) return fail("POSTGAP before INDEX 01");
+                if (!track_has_index1) return fail(_("POSTGAP before INDEX 01"));
                 t.postgap = frames;
             }
         } else {
             bool known = false;
             for (std::string_view k : kIgnored) known = known || equals(key, k);
-            if (!known) return fail("unknown keyword " + printable(key.substr(0, 40)));
+            if (!known) return fail(fill(_("unknown keyword {}"), printable(key.substr(0, 40))));
         }
     }
     if (out.files.empty()) {
-        error = "no FILE in the cue sheet";
+        error = _("no FILE in the cue sheet");
         return false;
     }
     if (out.tracks.empty()) {
-        error = "no TRACK in the cue sheet";
+        error = _("no TRACK in the cue sheet");
         return false;
     }
     if (!track_has_index1) {
-        error = "track " + std::to_string(out.tracks.size()) + " has no INDEX 01";
+        error = fill(_("track {} has no INDEX 01"), std::to_string(out.tracks.size()));
         return false;
     }
     if (!file_has_content) {
-        error = "line " + std::to_string(out.file_lines.back()) + ": the file " + quoted(out.files.back()) +
-                " holds no track";
+        error = fill(_("line {}: the file {} holds no track"), std::to_string(out.file_lines.back()),
+                     quoted(out.files.back()));
         return false;
     }
     out.data_file = out.files.front();
@@ -240,11 +244,11 @@ bool lay_out_cue_sheet(CueSheet& sheet, const std::vector<std::uint64_t>& file_b
                        std::string& error) {
     const std::size_t nfiles = sheet.files.size();
     if (file_bytes.size() != nfiles) {
-        error = "the files of the cue sheet were not all found";
+        error = _("the files of the cue sheet were not all found");
         return false;
     }
     auto fail_track = [&](const CueTrack& t, const std::string& why) {
-        error = "line " + std::to_string(t.line) + ": track " + std::to_string(t.number) + " " + why;
+        error = fill(_("line {}: track {} {}"), std::to_string(t.line), std::to_string(t.number), why);
         return false;
     };
     // The form of each file: that of the first track with an index in it; every track in the
@@ -258,17 +262,16 @@ bool lay_out_cue_sheet(CueSheet& sheet, const std::vector<std::uint64_t>& file_b
                 file_form[f] = t.form;
                 form_known[f] = true;
             } else if (stored_bytes(file_form[f]) != stored_bytes(t.form)) {
-                return fail_track(t, std::string("stores ") + form_name(t.form) + " sectors in " +
-                                         quoted(sheet.files[f]) + ", which holds " + form_name(file_form[f]) +
-                                         " ones");
+                return fail_track(t, fill(_("stores {} sectors in {}, which holds {} ones"), form_name(t.form),
+                                          quoted(sheet.files[f]), form_name(file_form[f])));
             }
         }
     std::vector<std::int64_t> file_sectors(nfiles);
     for (std::size_t f = 0; f < nfiles; ++f) {
         file_sectors[f] = static_cast<std::int64_t>(file_bytes[f] / stored_bytes(file_form[f]));
         if (file_sectors[f] == 0) {
-            error = "line " + std::to_string(sheet.file_lines[f]) + ": the file " + quoted(sheet.files[f]) +
-                    " holds no whole sector";
+            error = fill(_("line {}: the file {} holds no whole sector"), std::to_string(sheet.file_lines[f]),
+                         quoted(sheet.files[f]));
             return false;
         }
     }
@@ -286,8 +289,8 @@ bool lay_out_cue_sheet(CueSheet& sheet, const std::vector<std::uint64_t>& file_b
         const SectorForm zero = t.form == SectorForm::audio ? SectorForm::zero_audio : SectorForm::zero_data;
         for (const CueIndex& i : t.indexes)
             if (i.frame >= file_sectors[static_cast<std::size_t>(i.file)])
-                return fail_track(t, "has INDEX " + std::to_string(i.number) + " past the end of the data file " +
-                                         quoted(sheet.files[static_cast<std::size_t>(i.file)]));
+                return fail_track(t, fill(_("has INDEX {} past the end of the data file {}"), std::to_string(i.number),
+                                          quoted(sheet.files[static_cast<std::size_t>(i.file)])));
         if (t.pregap > 0) gaps.push_back({t.indexes.front().file, t.indexes.front().frame, t.pregap, zero});
         if (t.postgap > 0) {
             if (k + 1 < sheet.tracks.size()) {
@@ -325,7 +328,7 @@ bool lay_out_cue_sheet(CueSheet& sheet, const std::vector<std::uint64_t>& file_b
     // The disc starts at track 1's INDEX 01: what lies before it is the lead-in's pregap.
     const std::int64_t origin = address(index1(sheet.tracks.front()).file, index1(sheet.tracks.front()).frame);
     if (total - origin > 0x7FFFFFFF / 2) {
-        error = "more sectors than a disc can hold";
+        error = _("more sectors than a disc can hold");
         return false;
     }
 
@@ -367,7 +370,7 @@ bool lay_out_cue_sheet(CueSheet& sheet, const std::vector<std::uint64_t>& file_b
         CueTrack& t = sheet.tracks[k];
         const std::int64_t next = k + 1 < sheet.tracks.size() ? sheet.tracks[k + 1].start_lsn : total - origin;
         t.length_sectors = static_cast<std::int32_t>(next - t.start_lsn);
-        if (t.length_sectors <= 0) return fail_track(t, "is empty");
+        if (t.length_sectors <= 0) return fail_track(t, _("is empty"));
         layout.tracks.push_back({t.number, t.control, t.start_lsn, t.length_sectors});
     }
     return true;

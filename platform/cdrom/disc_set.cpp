@@ -14,12 +14,16 @@
 
 #include "platform/cdrom.h"
 #include "platform/cdrom/drive.h"
+#include "platform/i18n.h"
 
 namespace plat {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// An image that is no Video CD at all: no candidate for a set, and not worth a note.
+constexpr const char* kNoLabel = N_("no INFO.VCD or INFO.SVD on the disc");
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -110,9 +114,9 @@ bool read_disc_label(const std::string& image_path, DiscLabel& out, std::string&
         const CdStatus st = read_label_sector(source, entry.label);
         entry.ok = st == CdStatus::ok;
         if (st == CdStatus::not_found)
-            entry.error = printable(image_path) + ": no INFO.VCD or INFO.SVD on the disc";
+            entry.error = printable(image_path) + ": " + _(kNoLabel);
         else if (!entry.ok)
-            entry.error = printable(image_path) + ": the disc's INFO file cannot be read";
+            entry.error = fill(_("{}: the disc's INFO file cannot be read"), printable(image_path));
     }
     if (!ec) {
         std::lock_guard lock(cache_mutex());
@@ -169,27 +173,29 @@ std::vector<SetVolume> disc_set_beside(const std::string& image_path, const Disc
         std::string error;
         if (!read_disc_label(name, label, error)) {
             // An image without a Video CD's INFO file is no candidate; one that cannot be read is.
-            if (!error.empty() && error.find("no INFO") == std::string::npos) notes.push_back("set: " + error + ", skipped");
+            if (!error.empty() && error.find(_(kNoLabel)) == std::string::npos)
+                notes.push_back(fill(_("set: {}, skipped"), error));
             continue;
         }
         if (label.album != own.album) continue;
         const std::string shown = printable(name);
         if (label.svcd != own.svcd) {
-            notes.push_back("set: " + shown + " is of the same album but " +
-                            (label.svcd ? "a Super Video CD" : "a Video CD") + ", skipped");
+            notes.push_back(fill(label.svcd ? _("set: {} is of the same album but a Super Video CD, skipped")
+                                            : _("set: {} is of the same album but a Video CD, skipped"),
+                                 shown));
             continue;
         }
         if (label.volume_count != own.volume_count || label.volume_number < 1 ||
             label.volume_number > label.volume_count) {
-            notes.push_back("set: " + shown + " says it is disc " + std::to_string(label.volume_number) + " of " +
-                            std::to_string(label.volume_count) + ", skipped");
+            notes.push_back(
+                fill(_("set: {} says it is disc {} of {}, skipped"), shown, label.volume_number, label.volume_count));
             continue;
         }
         if (label.volume_number == own.volume_number) continue;
         const auto [it, fresh] = by_volume.emplace(label.volume_number, name);
         if (!fresh)
-            notes.push_back("set: " + shown + " is disc " + std::to_string(label.volume_number) + " as " +
-                            printable(it->second) + " is; " + printable(it->second) + " is taken");
+            notes.push_back(fill(_("set: {} is disc {} as {} is; {} is taken"), shown, label.volume_number,
+                                 printable(it->second), printable(it->second)));
     }
     for (const auto& [volume, path] : by_volume) set.push_back({volume, path});
     return set;

@@ -9,6 +9,7 @@
 #include "platform/cdrom/drive.h"
 #include "platform/cdrom/mount_table.h"
 #include "platform/cdrom/sources.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -92,14 +93,14 @@ MountResult mount_source(const std::string& path) {
     // The folder a disc is mounted on stands for its drive, which keeps its letter.
     std::string device = path;
     struct stat st {};
-    if (std::string behind, why; ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                                 disc_behind_folder(path, behind, why))
+    if (std::string behind, why;
+        ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && disc_behind_folder(path, behind, why))
         device = behind;
     {
         Table& t = table();
         std::lock_guard lock(t.mutex);
         if (const int d = device_slot(t, device); d >= 0) return MountResult{d, {}, {}};
-        if (free_slot(t) < 0) return MountResult{-1, path + ": no free drive letter", {}};
+        if (free_slot(t) < 0) return MountResult{-1, fill(_("{}: no free drive letter"), printable(path)), {}};
     }
     std::string error;
     auto source = open_source(path, error);
@@ -160,7 +161,7 @@ MountResult mount_drive_source(std::unique_ptr<DriveSource> source, int drive) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
     if (drive < 0) drive = free_slot(t);
-    if (drive < 0 || drive >= kDriveCount) return MountResult{-1, "no free drive letter", {}};
+    if (drive < 0 || drive >= kDriveCount) return MountResult{-1, _("no free drive letter"), {}};
     if (t.slots[drive]) return MountResult{-1, "the drive letter is in use", {}};
     auto d = std::make_shared<Drive>();
     d->source = std::move(source);

@@ -11,6 +11,7 @@
 
 #include "platform/cdrom/image_layout.h"
 #include "platform/cdrom/sector.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -192,7 +193,8 @@ std::string find_beside(const std::string& image_path, const std::string& name) 
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-    struct stat x {}, y {};
+    struct stat x {
+    }, y{};
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
@@ -202,10 +204,14 @@ FileHandle open_image_file(const std::string& path, std::uint64_t& bytes, std::s
     if (fd < 0) {
         const int err = errno;
         struct stat st {};
-        if (err == ENOENT || err == ENOTDIR) why = "is missing";
-        else if (err == EACCES || err == EPERM) why = "cannot be read (permission denied)";
-        else if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) why = "is a directory, not a file";
-        else why = std::string("cannot be opened (") + std::strerror(err) + ")";
+        if (err == ENOENT || err == ENOTDIR)
+            why = _("is missing");
+        else if (err == EACCES || err == EPERM)
+            why = _("cannot be read (permission denied)");
+        else if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            why = _("is a directory, not a file");
+        else
+            why = fill(_("cannot be opened ({})"), std::strerror(err));
         return FileHandle();
     }
     struct stat st {};
@@ -226,12 +232,12 @@ bool read_image_text(const std::string& path, std::size_t limit, std::string& ou
     const FileHandle fd = open_image_file(path, bytes, why);
     if (fd.get() < 0) return false;
     if (bytes > limit) {
-        why = "is larger than " + std::to_string(limit / 1024) + " KiB";
+        why = fill(_("is larger than {} KiB"), std::to_string(limit / 1024));
         return false;
     }
     out.assign(static_cast<std::size_t>(bytes), '\0');
     if (!read_at(fd.get(), 0, reinterpret_cast<std::uint8_t*>(out.data()), out.size())) {
-        why = "cannot be read";
+        why = _("cannot be read");
         return false;
     }
     return true;
@@ -240,52 +246,52 @@ bool read_image_text(const std::string& path, std::size_t limit, std::string& ou
 bool check_image_layout(const ImageLayout& layout, const std::vector<std::uint64_t>& file_bytes,
                         std::string& error) {
     if (layout.tracks.empty()) {
-        error = "no track";
+        error = _("no track");
         return false;
     }
     if (layout.extents.empty()) {
-        error = "no sectors";
+        error = _("no sectors");
         return false;
     }
     std::int64_t next = 0;
     for (const ImageExtent& e : layout.extents) {
         if (e.first_lsn != next || e.count <= 0) {
-            error = "the sectors do not follow each other";
+            error = _("the sectors do not follow each other");
             return false;
         }
         const std::size_t unit = stored_bytes(e.form);
         if (unit != 0) {
             if (e.file < 0 || static_cast<std::size_t>(e.file) >= layout.files.size() ||
                 static_cast<std::size_t>(e.file) >= file_bytes.size()) {
-                error = "a track without a file";
+                error = _("a track without a file");
                 return false;
             }
             if (e.stride != 0 && e.stride < unit) {
-                error = "a track's sectors overlap in their file";
+                error = _("a track's sectors overlap in their file");
                 return false;
             }
             const std::uint64_t end = e.offset + static_cast<std::uint64_t>(e.count - 1) * extent_stride(e) + unit;
             if (end > file_bytes[static_cast<std::size_t>(e.file)]) {
-                error = "\"" + printable(layout.files[static_cast<std::size_t>(e.file)].shown) +
-                        "\" is shorter than its tracks";
+                error = fill(_("\"{}\" is shorter than its tracks"),
+                             printable(layout.files[static_cast<std::size_t>(e.file)].shown));
                 return false;
             }
         }
         next += e.count;
         if (next > 0x7FFFFFFF / 2) {
-            error = "more sectors than a disc can hold";
+            error = _("more sectors than a disc can hold");
             return false;
         }
     }
     for (std::size_t i = 0; i < layout.tracks.size(); ++i) {
         const TrackInfo& t = layout.tracks[i];
         if (t.number != static_cast<int>(i) + 1 || t.number > 99) {
-            error = "the tracks are not numbered 1, 2, 3, ...";
+            error = _("the tracks are not numbered 1, 2, 3, ...");
             return false;
         }
         if (t.start_lsn < 0 || t.length_sectors <= 0 || static_cast<std::int64_t>(t.start_lsn) + t.length_sectors > next ||
             (i > 0 && t.start_lsn < layout.tracks[i - 1].start_lsn + layout.tracks[i - 1].length_sectors)) {
-            error = "track " + std::to_string(t.number) + " lies outside its sectors";
+            error = fill(_("track {} lies outside its sectors"), std::to_string(t.number));
             return false;
         }
     }
@@ -300,7 +306,7 @@ std::unique_ptr<DriveSource> open_image_source(ImageLayout layout, std::string& 
         std::string why;
         FileHandle fd = open_image_file(f.path, bytes, why);
         if (fd.get() < 0) {
-            error = "the file \"" + printable(f.shown) + "\" " + why;
+            error = fill(_("the file \"{}\" {}"), printable(f.shown), why);
             return nullptr;
         }
         handles.push_back(std::move(fd));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/cdrom/sources.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -63,21 +64,21 @@ std::unique_ptr<DriveSource> open_iso_image_source(const std::string& path, std:
     take_libcdio_message();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a readable file";
+        error = _("not a readable file");
         return nullptr;
     }
     const std::int64_t sectors = static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(kForm1DataBytes);
     if (sectors < 17) {
-        error = "too short for an ISO 9660 image";
+        error = _("too short for an ISO 9660 image");
         return nullptr;
     }
     if (sectors > 0x7FFFFFFF) {
-        error = "too large for a CD image";
+        error = _("too large for a CD image");
         return nullptr;
     }
     iso9660_t* iso = iso9660_open(path.c_str());
     if (iso == nullptr) {
-        error = "not an ISO 9660 image";
+        error = _("not an ISO 9660 image");
         take_libcdio_message();
         return nullptr;
     }

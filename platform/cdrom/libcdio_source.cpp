@@ -10,6 +10,7 @@
 
 #include "platform/cdrom/sector.h"
 #include "platform/cdrom/sources.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -53,7 +54,8 @@ public:
         handle_.reset(cdio_open(path_.c_str(), driver_of(kind_)));
         if (!handle_) {
             error = take_libcdio_message();
-            if (error.empty()) error = kind_ == LibcdioKind::device ? "cannot open the device" : "not a readable image";
+            if (error.empty())
+                error = kind_ == LibcdioKind::device ? _("cannot open the device") : _("not a readable image");
             return false;
         }
         return read_toc(error);
@@ -195,7 +197,7 @@ private:
     bool read_toc(std::string& error) {
         const lsn_t end = cdio_get_disc_last_lsn(handle_.get());
         if (end == CDIO_INVALID_LSN || end <= 0) {
-            error = kind_ == LibcdioKind::device ? "no disc in the drive" : "the image holds no sectors";
+            error = kind_ == LibcdioKind::device ? _("no disc in the drive") : _("the image holds no sectors");
             tracks_.clear();
             return false;
         }
@@ -203,14 +205,14 @@ private:
         const track_t first = cdio_get_first_track_num(handle_.get());
         const track_t last = cdio_get_last_track_num(handle_.get());
         if (first == CDIO_INVALID_TRACK || last == CDIO_INVALID_TRACK || first < 1 || last > 99 || last < first) {
-            error = "the table of contents cannot be read";
+            error = _("the table of contents cannot be read");
             tracks_.clear();
             return false;
         }
         if (sheet_tracks_) {
             // The checked sheet is the authority; libcdio must see the same tracks.
             if (static_cast<int>(last - first + 1) != static_cast<int>(tracks_.size())) {
-                error = "the image library reads a different number of tracks";
+                error = _("the image library reads a different number of tracks");
                 return false;
             }
             if (end_lsn_ < tracks_.back().start_lsn + tracks_.back().length_sectors)
@@ -233,7 +235,7 @@ private:
             }
             const lsn_t start = cdio_get_track_lsn(handle_.get(), static_cast<track_t>(t));
             if (start == CDIO_INVALID_LSN || start < 0 || start >= end_lsn_) {
-                error = "track " + std::to_string(t) + " has no valid start";
+                error = fill(_("track {} has no valid start"), std::to_string(t));
                 tracks_.clear();
                 return false;
             }
@@ -243,7 +245,7 @@ private:
         for (std::size_t i = 0; i < tracks_.size(); ++i) {
             const std::int32_t next = i + 1 < tracks_.size() ? tracks_[i + 1].start_lsn : end_lsn_;
             if (next <= tracks_[i].start_lsn) {
-                error = "the tracks are out of order";
+                error = _("the tracks are out of order");
                 tracks_.clear();
                 return false;
             }

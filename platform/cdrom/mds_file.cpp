@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/cdrom/image_layout.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -21,7 +22,9 @@ constexpr std::uint8_t kSubchannelInterleaved = 0x08;
 class Bytes {
 public:
     explicit Bytes(const std::vector<std::uint8_t>& data) : d_(data) {}
-    bool has(std::uint64_t offset, std::uint64_t size) const { return offset <= d_.size() && size <= d_.size() - offset; }
+    bool has(std::uint64_t offset, std::uint64_t size) const {
+        return offset <= d_.size() && size <= d_.size() - offset;
+    }
     std::uint8_t u8(std::uint64_t o) const { return d_[o]; }
     std::uint16_t u16(std::uint64_t o) const { return static_cast<std::uint16_t>(d_[o] | (d_[o + 1] << 8)); }
     std::uint32_t u32(std::uint64_t o) const {
@@ -43,7 +46,8 @@ std::string footer_name(const Bytes& b, std::uint64_t at, bool wide) {
         return out;
     }
     for (; b.has(at, 2) && b.u16(at) != 0 && out.size() < 1024; at += 2) {
-        const std::uint32_t c = b.u16(at);  // surrogate pairs are left as they are: a name of a data file, not of a song
+        const std::uint32_t c =
+            b.u16(at);  // surrogate pairs are left as they are: a name of a data file, not of a song
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -69,9 +73,12 @@ bool form_of(std::uint8_t mode, std::uint32_t bytes, SectorForm& form) {
     }
     if (audio) return false;
     if (bytes == kForm1DataBytes) {
-        if (m == 0x02 || m == 0x0A) form = SectorForm::mode1_2048;
-        else if (m == 0x04 || m == 0x0C) form = SectorForm::mode2_form1_2048;
-        else return false;
+        if (m == 0x02 || m == 0x0A)
+            form = SectorForm::mode1_2048;
+        else if (m == 0x04 || m == 0x0C)
+            form = SectorForm::mode2_form1_2048;
+        else
+            return false;
         return true;
     }
     if (bytes == 2336 && m != 0x02 && m != 0x0A && m != 0x06 && m != 0x0E) {
@@ -100,11 +107,11 @@ bool read_mds_layout(const std::string& mds_path, ImageLayout& layout, std::stri
     {
         const FileHandle fd = open_image_file(mds_path, bytes, why);
         if (fd.get() < 0) {
-            error = "the descriptor " + why;
+            error = fill(_("the descriptor {}"), why);
             return false;
         }
         if (bytes > kMaxDescriptor) {
-            error = "bad Alcohol descriptor: larger than 4 MiB, which no CD's descriptor is";
+            error = _("bad Alcohol descriptor: larger than 4 MiB, which no CD's descriptor is");
             return false;
         }
         data.resize(static_cast<std::size_t>(bytes));
@@ -112,34 +119,35 @@ bool read_mds_layout(const std::string& mds_path, ImageLayout& layout, std::stri
         while (done < data.size()) {
             const ssize_t got = ::pread(fd.get(), data.data() + done, data.size() - done, static_cast<off_t>(done));
             if (got <= 0) {
-                error = "the descriptor cannot be read";
+                error = _("the descriptor cannot be read");
                 return false;
             }
             done += static_cast<std::size_t>(got);
         }
     }
     auto fail = [&](const std::string& reason) {
-        error = "bad Alcohol descriptor: " + reason;
+        error = fill(_("bad Alcohol descriptor: {}"), reason);
         return false;
     };
     const Bytes b(data);
     if (!b.has(0, kHeaderBytes) || std::memcmp(data.data(), "MEDIA DESCRIPTOR", 16) != 0)
-        return fail("it does not start with MEDIA DESCRIPTOR: this is not an .mds file");
+        return fail(_("it does not start with MEDIA DESCRIPTOR: this is not an .mds file"));
     if (b.u8(16) != 1)
-        return fail("version " + std::to_string(b.u8(16)) + "." + std::to_string(b.u8(17)) +
-                    " of the form, which is not supported (only 1.x)");
+        return fail(fill(_("version {}.{} of the form, which is not supported (only 1.x)"), std::to_string(b.u8(16)),
+                         std::to_string(b.u8(17))));
     const std::uint16_t medium = b.u16(18);
-    if (medium >= 0x10) return fail("the image of a DVD, not of a CD");
-    if (medium > 2) return fail("the image of a medium that is no CD");
+    if (medium >= 0x10) return fail(_("the image of a DVD, not of a CD"));
+    if (medium > 2) return fail(_("the image of a medium that is no CD"));
     const std::uint16_t sessions = b.u16(20);
-    if (sessions == 0) return fail("no session");
-    if (sessions > 1) return fail("the disc has " + std::to_string(sessions) + " sessions (only one is supported)");
+    if (sessions == 0) return fail(_("no session"));
+    if (sessions > 1)
+        return fail(fill(_("the disc has {} sessions (only one is supported)"), std::to_string(sessions)));
     const std::uint32_t session_at = b.u32(80);
-    if (!b.has(session_at, kSessionBytes)) return fail("its session block lies outside the file");
+    if (!b.has(session_at, kSessionBytes)) return fail(_("its session block lies outside the file"));
     const unsigned entries = b.u8(session_at + 10);
     const std::uint32_t tracks_at = b.u32(session_at + 20);
     if (!b.has(tracks_at, static_cast<std::uint64_t>(entries) * kTrackBytes))
-        return fail("its track blocks lie outside the file");
+        return fail(_("its track blocks lie outside the file"));
 
     std::map<int, MdsTrack> tracks;
     std::vector<std::string> names;  // the data files, as the footers name them
@@ -147,7 +155,7 @@ bool read_mds_layout(const std::string& mds_path, ImageLayout& layout, std::stri
         const std::uint64_t e = tracks_at + static_cast<std::uint64_t>(k) * kTrackBytes;
         const int point = b.u8(e + 4);
         if (point < 1 || point > 99) continue;  // 0xA0..0xA2: the first and last track and the lead-out
-        const std::string which = "track " + std::to_string(point);
+        const std::string which = fill(_("track {}"), point);
         MdsTrack t;
         t.number = point;
         t.control = static_cast<std::uint8_t>((b.u8(e + 2) & 0x0F) << 4);
@@ -155,62 +163,72 @@ bool read_mds_layout(const std::string& mds_path, ImageLayout& layout, std::stri
         const std::uint32_t sector_size = b.u16(e + 16);
         std::uint32_t sector_bytes = sector_size;
         if (subchannel == kSubchannelInterleaved) {
-            if (sector_size < 96) return fail(which + " has sectors too small for their subchannel data");
+            if (sector_size < 96) return fail(fill(_("{} has sectors too small for their subchannel data"), which));
             sector_bytes -= 96;
         } else if (subchannel != 0) {
-            return fail(which + " keeps subchannel data in a form that is not supported");
+            return fail(fill(_("{} keeps subchannel data in a form that is not supported"), which));
         }
         if (!form_of(b.u8(e), sector_bytes, t.form))
-            return fail(which + " has sectors of " + std::to_string(sector_bytes) +
-                        " bytes in a mode that is not supported");
-        if (t.form == SectorForm::audio) t.control &= static_cast<std::uint8_t>(~kControlData);
-        else t.control |= kControlData;
+            return fail(fill(_("{} has sectors of {} bytes in a mode that is not supported"), which,
+                             std::to_string(sector_bytes)));
+        if (t.form == SectorForm::audio)
+            t.control &= static_cast<std::uint8_t>(~kControlData);
+        else
+            t.control |= kControlData;
         t.stride = sector_size;
         t.start = b.u32(e + 36);
         t.offset = b.u64(e + 40);
         const std::uint32_t files = b.u32(e + 48);
         const std::uint32_t footer_at = b.u32(e + 52);
         const std::uint32_t extra_at = b.u32(e + 12);
-        if (extra_at == 0 || !b.has(extra_at, 8)) return fail(which + " has no length (its extra block is missing)");
+        if (extra_at == 0 || !b.has(extra_at, 8))
+            return fail(fill(_("{} has no length (its extra block is missing)"), which));
         t.pregap = b.u32(extra_at);
         t.length = b.u32(extra_at + 4);
-        if (t.length <= 0) return fail(which + " has no sectors");
-        if (files != 1) return fail(which + (files == 0 ? " names no data file" : " is split over several files, which is not supported"));
-        if (!b.has(footer_at, kFooterBytes)) return fail(which + " names its data file outside the descriptor");
+        if (t.length <= 0) return fail(fill(_("{} has no sectors"), which));
+        if (files != 1)
+            return fail(which +
+                        (files == 0 ? " names no data file" : " is split over several files, which is not supported"));
+        if (!b.has(footer_at, kFooterBytes))
+            return fail(fill(_("{} names its data file outside the descriptor"), which));
         const std::uint32_t name_at = b.u32(footer_at);
-        if (name_at >= b.size()) return fail(which + " names its data file outside the descriptor");
+        if (name_at >= b.size()) return fail(fill(_("{} names its data file outside the descriptor"), which));
         const std::string name = footer_name(b, name_at, b.u32(footer_at + 4) != 0);
-        if (name.empty()) return fail(which + " names an empty data file");
+        if (name.empty()) return fail(fill(_("{} names an empty data file"), which));
         const auto known = std::find(names.begin(), names.end(), name);
         t.file = static_cast<int>(known - names.begin());
         if (known == names.end()) names.push_back(name);
-        if (!tracks.emplace(point, t).second) return fail(which + " is listed twice");
+        if (!tracks.emplace(point, t).second) return fail(fill(_("{} is listed twice"), which));
     }
-    if (tracks.empty()) return fail("no track");
+    if (tracks.empty()) return fail(_("no track"));
 
     layout = ImageLayout{};
     layout.name = mds_path;
     for (const std::string& name : names) {
         // "*.mdf": the descriptor's own name with that extension; otherwise a file beside it.
         std::string path;
-        if (name.rfind("*.", 0) == 0) path = file_of_same_name(mds_path, name.substr(1));
-        else path = beside(mds_path, name.substr(name.find_last_of("\\/") + 1));
+        if (name.rfind("*.", 0) == 0)
+            path = file_of_same_name(mds_path, name.substr(1));
+        else
+            path = beside(mds_path, name.substr(name.find_last_of("\\/") + 1));
         layout.files.push_back({path, path.substr(path.find_last_of('/') + 1)});
     }
     std::int64_t lsn = 0;
     int expected = 1;
     for (const auto& [number, t] : tracks) {
-        const std::string which = "track " + std::to_string(number);
-        if (number != expected) return fail("the tracks are not numbered 1, 2, 3, ... (" + which + " follows " +
-                                            std::to_string(expected - 1) + ")");
+        const std::string which = fill(_("track {}"), number);
+        if (number != expected)
+            return fail(fill(_("the tracks are not numbered 1, 2, 3, ... ({} follows {})"), which,
+                             std::to_string(expected - 1)));
         ++expected;
-        if (t.start < lsn) return fail(which + " starts inside the track before it");
-        if (t.start + t.length > 0x7FFFFFFF / 2) return fail("more sectors than a disc can hold");
+        if (t.start < lsn) return fail(fill(_("{} starts inside the track before it"), which));
+        if (t.start + t.length > 0x7FFFFFFF / 2) return fail(_("more sectors than a disc can hold"));
         // The pregap (and any sectors no track holds) is not in the data file.
         if (t.start > lsn)
             layout.extents.push_back({static_cast<std::int32_t>(lsn), static_cast<std::int32_t>(t.start - lsn), -1, 0,
                                       t.form == SectorForm::audio ? SectorForm::zero_audio : SectorForm::zero_data});
-        ImageExtent stored{static_cast<std::int32_t>(t.start), static_cast<std::int32_t>(t.length), t.file, t.offset, t.form};
+        ImageExtent stored{static_cast<std::int32_t>(t.start), static_cast<std::int32_t>(t.length), t.file, t.offset,
+                           t.form};
         stored.stride = t.stride;
         layout.extents.push_back(stored);
         TrackInfo info;
@@ -221,7 +239,8 @@ bool read_mds_layout(const std::string& mds_path, ImageLayout& layout, std::stri
         lsn = t.start + t.length;
     }
     for (std::size_t k = 0; k < layout.tracks.size(); ++k) {
-        const std::int32_t next = k + 1 < layout.tracks.size() ? layout.tracks[k + 1].start_lsn : static_cast<std::int32_t>(lsn);
+        const std::int32_t next =
+            k + 1 < layout.tracks.size() ? layout.tracks[k + 1].start_lsn : static_cast<std::int32_t>(lsn);
         layout.tracks[k].length_sectors = next - layout.tracks[k].start_lsn;
     }
     return true;  // the data files are checked as they are opened

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cdrom.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -96,24 +97,24 @@ bool disc_behind_folder(const std::string& folder, std::string& source, std::str
 bool disc_behind_folder(const std::string& folder, std::string_view mountinfo, std::string& source, std::string& why) {
     char* real = ::realpath(folder.c_str(), nullptr);
     if (real == nullptr) {
-        why = "the folder cannot be read";
+        why = _("the folder cannot be read");
         return false;
     }
     const std::string canonical = real;
     std::free(real);
     MountEntry mount;
     if (!find_mount(mountinfo, canonical, mount)) {
-        why = "is a directory, not a disc image, and no disc is mounted on it";
+        why = _("is a directory, not a disc image, and no disc is mounted on it");
         return false;
     }
     struct stat st {};
-    const bool block = !mount.source.empty() && mount.source.front() == '/' &&
-                       ::stat(mount.source.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+    const bool block = !mount.source.empty() && mount.source.front() == '/' && ::stat(mount.source.c_str(), &st) == 0 &&
+                       S_ISBLK(st.st_mode);
     if (!block || (mount.fs_type != "iso9660" && mount.fs_type != "udf")) {
         if (!mount.source.empty() && mount.source.front() == '/')
-            why = "is where " + printable(mount.source) + " (" + printable(mount.fs_type) + ") is mounted, not a disc";
+            why = fill(_("is where {} ({}) is mounted, not a disc"), printable(mount.source), printable(mount.fs_type));
         else
-            why = "is where a " + printable(mount.fs_type) + " file system is mounted, not a disc";
+            why = fill(_("is where a {} file system is mounted, not a disc"), printable(mount.fs_type));
         return false;
     }
     // A disc image the system mounted itself (a loop device): the image file, read as an image.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/cdrom/image_layout.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -59,16 +60,16 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
     const FileHandle file = open_image_file(nrg_path, bytes, why);
     const int fd = file.get();
     if (fd < 0) {
-        error = "the image " + why;
+        error = fill(_("the image {}"), why);
         return false;
     }
     auto fail = [&](const std::string& reason) {
-        error = "bad Nero image: " + reason;
+        error = fill(_("bad Nero image: {}"), reason);
         return false;
     };
-    if (bytes < 12) return fail("too short for a Nero image");
+    if (bytes < 12) return fail(_("too short for a Nero image"));
     std::uint8_t foot[12];
-    if (!read_exact(fd, bytes - 12, foot, sizeof foot)) return fail("the footer cannot be read");
+    if (!read_exact(fd, bytes - 12, foot, sizeof foot)) return fail(_("the footer cannot be read"));
     std::uint64_t chunks = 0;
     std::uint64_t footer_at = 0;
     if (std::memcmp(foot, "NER5", 4) == 0) {
@@ -78,38 +79,39 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
         chunks = be32(foot + 8);
         footer_at = bytes - 8;
     } else {
-        return fail("no NER5 or NERO footer at the end of the file");
+        return fail(_("no NER5 or NERO footer at the end of the file"));
     }
-    if (chunks >= footer_at) return fail("the chunk offset points past the end of the file");
-    if (footer_at - chunks > kMaxChunkArea) return fail("the chunk area is larger than 1 MiB");
+    if (chunks >= footer_at) return fail(_("the chunk offset points past the end of the file"));
+    if (footer_at - chunks > kMaxChunkArea) return fail(_("the chunk area is larger than 1 MiB"));
     std::vector<std::uint8_t> area(static_cast<std::size_t>(footer_at - chunks));
-    if (!read_exact(fd, chunks, area.data(), area.size())) return fail("the chunks cannot be read");
+    if (!read_exact(fd, chunks, area.data(), area.size())) return fail(_("the chunks cannot be read"));
 
     std::vector<NrgTrack> tracks;
     std::vector<std::pair<int, std::uint8_t>> controls;  // track number, control bits
     bool have_dao = false, have_tao = false, ended = false;
     std::size_t at = 0;
     while (!ended) {
-        if (area.size() - at < 8) return fail("the chunk list ends without END!");
+        if (area.size() - at < 8) return fail(_("the chunk list ends without END!"));
         const std::uint8_t* c = area.data() + at;
         const std::string id(reinterpret_cast<const char*>(c), 4);
         const std::uint32_t size = be32(c + 4);
-        if (size > area.size() - at - 8) return fail("the " + printable(id) + " chunk is longer than the chunk area");
+        if (size > area.size() - at - 8)
+            return fail(fill(_("the {} chunk is longer than the chunk area"), printable(id)));
         const std::uint8_t* d = c + 8;
         at += 8 + size;
         if (id == "END!") {
             ended = true;
         } else if (id == "DAOX" || id == "DAOI") {
-            if (have_dao || have_tao) return fail("more than one track table (several sessions are not supported)");
+            if (have_dao || have_tao) return fail(_("more than one track table (several sessions are not supported)"));
             have_dao = true;
             const bool x = id == "DAOX";
             const std::size_t entry = x ? 42 : 30;
-            if (size < 22) return fail("the " + id + " chunk is too short");
+            if (size < 22) return fail(fill(_("the {} chunk is too short"), id));
             const int first = d[20], last = d[21];
-            if (first < 1 || last > 99 || last < first) return fail("bad track numbers in " + id);
+            if (first < 1 || last > 99 || last < first) return fail(fill(_("bad track numbers in {}"), id));
             const std::size_t count = static_cast<std::size_t>(last - first + 1);
-            if ((size - 22) / entry < count) return fail("the " + id + " chunk is shorter than its tracks");
-            if (first != 1) return fail("the first track is not track 1");
+            if ((size - 22) / entry < count) return fail(fill(_("the {} chunk is shorter than its tracks"), id));
+            if (first != 1) return fail(_("the first track is not track 1"));
             for (std::size_t k = 0; k < count; ++k) {
                 const std::uint8_t* e = d + 22 + k * entry;
                 NrgTrack t;
@@ -117,20 +119,21 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
                 // The mode is one byte; Nero leaves the byte after it 0.
                 const std::uint8_t mode = e[14];
                 if (!form_of(mode, sector_size, t.form))
-                    return fail("track " + std::to_string(k + 1) + " is stored in a way the player cannot read (" +
-                                std::to_string(sector_size) + "-byte sectors of a kind it does not know)");
+                    return fail(fill(_("track {} is stored in a way the player cannot read ({}-byte sectors of a kind "
+                                       "it does not know)"),
+                                     std::to_string(k + 1), std::to_string(sector_size)));
                 t.index0 = x ? be64(e + 18) : be32(e + 18);
                 t.index1 = x ? be64(e + 26) : be32(e + 22);
                 t.end = x ? be64(e + 34) : be32(e + 26);
                 tracks.push_back(t);
             }
         } else if (id == "ETN2" || id == "ETNF") {
-            if (have_dao || have_tao) return fail("more than one track table (several sessions are not supported)");
+            if (have_dao || have_tao) return fail(_("more than one track table (several sessions are not supported)"));
             have_tao = true;
             const bool x = id == "ETN2";
             const std::size_t entry = x ? 32 : 20;
             const std::size_t count = size / entry;
-            if (count == 0 || count > 99) return fail("bad track count in " + id);
+            if (count == 0 || count > 99) return fail(fill(_("bad track count in {}"), id));
             for (std::size_t k = 0; k < count; ++k) {
                 const std::uint8_t* e = d + k * entry;
                 const std::uint64_t offset = x ? be64(e) : be32(e);
@@ -138,7 +141,8 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
                 const std::uint32_t mode = be32(e + (x ? 16 : 8));
                 NrgTrack t;
                 t.tao_lsn = be32(e + (x ? 20 : 12));
-                const std::string unknown = "track " + std::to_string(k + 1) + " is stored in a way the player cannot read";
+                const std::string unknown =
+                    "track " + std::to_string(k + 1) + " is stored in a way the player cannot read";
                 if (mode > 0xFFFF) return fail(unknown);
                 SectorForm form{};
                 bool ok = false;
@@ -147,7 +151,8 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
                 if (!ok) return fail(unknown);
                 t.form = form;
                 t.index0 = t.index1 = offset;
-                if (length > UINT64_MAX - offset) return fail("track " + std::to_string(k + 1) + " is longer than the image");
+                if (length > UINT64_MAX - offset)
+                    return fail(fill(_("track {} is longer than the image"), std::to_string(k + 1)));
                 t.end = offset + length;
                 tracks.push_back(t);
             }
@@ -160,7 +165,7 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
         }
         // SINF, MTYP, CDTX, DINF, TOCT, RELO: nothing the reader needs.
     }
-    if (tracks.empty()) return fail("no track table (DAOX, DAOI, ETN2 or ETNF)");
+    if (tracks.empty()) return fail(_("no track table (DAOX, DAOI, ETN2 or ETNF)"));
     for (const auto& [track, control] : controls)
         if (static_cast<std::size_t>(track) <= tracks.size()) {
             NrgTrack& t = tracks[static_cast<std::size_t>(track) - 1];
@@ -175,29 +180,30 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
     for (std::size_t k = 0; k < tracks.size(); ++k) {
         const NrgTrack& t = tracks[k];
         const std::size_t unit = stored_bytes(t.form);
-        const std::string which = "track " + std::to_string(k + 1);
-        if (!(t.index0 <= t.index1 && t.index1 < t.end)) return fail(which + " has its offsets out of order");
-        if (t.end > chunks) return fail(which + " ends past the image's data");
-        if (t.index0 < previous_end) return fail(which + " overlaps the track before it");
+        const std::string which = fill(_("track {}"), k + 1);
+        if (!(t.index0 <= t.index1 && t.index1 < t.end)) return fail(fill(_("{} has its offsets out of order"), which));
+        if (t.end > chunks) return fail(fill(_("{} ends past the image's data"), which));
+        if (t.index0 < previous_end) return fail(fill(_("{} overlaps the track before it"), which));
         if ((t.index1 - t.index0) % unit != 0 || (t.end - t.index1) % unit != 0)
-            return fail(which + " is not a whole number of sectors");
+            return fail(fill(_("{} is not a whole number of sectors"), which));
         previous_end = t.end;
         if (t.tao_lsn >= 0) {
             // Track at once: the image leaves out the 150-sector gap written before every
             // track after the first; the track's own address says where it lies.
             const std::int64_t start = t.tao_lsn + 150 * static_cast<std::int64_t>(k);
-            if (start < lsn) return fail(which + " overlaps the track before it");
-            if (start > lsn + 150) return fail(which + " starts past the end of the track before it");
+            if (start < lsn) return fail(fill(_("{} overlaps the track before it"), which));
+            if (start > lsn + 150) return fail(fill(_("{} starts past the end of the track before it"), which));
             if (start > lsn)
-                layout.extents.push_back({static_cast<std::int32_t>(lsn), static_cast<std::int32_t>(start - lsn), -1, 0,
-                                          t.form == SectorForm::audio ? SectorForm::zero_audio : SectorForm::zero_data});
+                layout.extents.push_back(
+                    {static_cast<std::int32_t>(lsn), static_cast<std::int32_t>(start - lsn), -1, 0,
+                     t.form == SectorForm::audio ? SectorForm::zero_audio : SectorForm::zero_data});
             lsn = start;
         }
         // Track 1's pregap lies before the disc's first sector.
         const std::uint64_t from = k == 0 ? t.index1 : t.index0;
         const std::int64_t pregap = static_cast<std::int64_t>((t.index1 - from) / unit);
         const std::int64_t sectors = static_cast<std::int64_t>((t.end - from) / unit);
-        if (lsn + sectors > 0x7FFFFFFF / 2) return fail("more sectors than a disc can hold");
+        if (lsn + sectors > 0x7FFFFFFF / 2) return fail(_("more sectors than a disc can hold"));
         layout.extents.push_back({static_cast<std::int32_t>(lsn), static_cast<std::int32_t>(sectors), 0, from, t.form});
         TrackInfo info;
         info.number = static_cast<int>(k) + 1;
@@ -213,7 +219,7 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
         layout.tracks[k].length_sectors = next - layout.tracks[k].start_lsn;
     }
     if (!check_image_layout(layout, {bytes}, error)) {
-        error = "bad Nero image: " + error;
+        error = fill(_("bad Nero image: {}"), error);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "platform/cdrom/image_layout.h"
 #include "platform/cdrom/mount_table.h"
 #include "platform/cdrom/sources.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -48,20 +49,20 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
         error = printable(path) + ": " + why;
         return nullptr;
     };
-    if (path.empty()) return fail("empty name");
+    if (path.empty()) return fail(_("empty name"));
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         // The system's own reason (a loop of links, a name too long, ...) unless it is one of ours.
         const int reason = errno;
-        if (reason == ENOENT) return fail("no such file or device");
-        if (reason == EACCES) return fail("permission denied");
-        if (reason == ENOTDIR) return fail("a part of the path is not a folder");
+        if (reason == ENOENT) return fail(_("no such file or device"));
+        if (reason == EACCES) return fail(_("permission denied"));
+        if (reason == ENOTDIR) return fail(_("a part of the path is not a folder"));
         return fail(std::strerror(reason));
     }
     std::unique_ptr<DriveSource> source;
     std::string why;
     if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) {
-        if (::access(path.c_str(), R_OK) != 0) return fail("the device cannot be opened for reading");
+        if (::access(path.c_str(), R_OK) != 0) return fail(_("the device cannot be opened for reading"));
         source = open_libcdio_source(path, LibcdioKind::device, nullptr, why);
         return source ? std::move(source) : fail(why);
     }
@@ -72,8 +73,8 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
         source = open_source(behind, why);
         return source ? std::move(source) : fail(why);
     }
-    if (!S_ISREG(st.st_mode)) return fail("is not a regular file or a CD-ROM device");
-    if (::access(path.c_str(), R_OK) != 0) return fail("cannot be read (permission denied)");
+    if (!S_ISREG(st.st_mode)) return fail(_("is not a regular file or a CD-ROM device"));
+    if (::access(path.c_str(), R_OK) != 0) return fail(_("cannot be read (permission denied)"));
     const std::string ext = lower_extension(path);
     ImageLayout layout;
     if (ext == ".cue") {
@@ -86,24 +87,24 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
         // The sectors of an Alcohol image: read through the descriptor beside them.
         const std::string mds = file_of_same_name(path, ".mds");
         source = open_layout(read_mds_layout(mds, layout, why), layout, why);
-        if (!source) why = "its descriptor " + printable(mds.substr(mds.find_last_of('/') + 1)) + ": " + why;
+        if (!source) why = fill(_("its descriptor {}: {}"), printable(mds.substr(mds.find_last_of('/') + 1)), why);
     } else if (ext == ".img" && regular_beside(path, ".ccd")) {
         // The sectors of a CloneCD image: read through its table.
         const std::string ccd = file_of_same_name(path, ".ccd");
         source = open_layout(read_ccd_layout(ccd, layout, why), layout, why);
-        if (!source) why = "its CloneCD table " + printable(ccd.substr(ccd.find_last_of('/') + 1)) + ": " + why;
+        if (!source) why = fill(_("its CloneCD table {}: {}"), printable(ccd.substr(ccd.find_last_of('/') + 1)), why);
     } else if (ext == ".bin" || ext == ".img") {
         std::string renamed_note;
         std::string cue = sheet_beside(path);
         // A sheet that names another file (left behind by a rename) does not describe this one.
         if (!cue.empty() && !cue_sheet_names(cue, path)) {
             cue.clear();
-            renamed_note = "its cue sheet names another file; read as a .bin without a sheet";
+            renamed_note = _("its cue sheet names another file; read as a .bin without a sheet");
         }
         if (!cue.empty()) {
             source = open_layout(read_cue_layout(cue, layout, why), layout, why);
             // The fault lies in a sheet the user did not name: the line says which one.
-            if (!source) why = "its cue sheet " + printable(cue.substr(cue.find_last_of('/') + 1)) + ": " + why;
+            if (!source) why = fill(_("its cue sheet {}: {}"), printable(cue.substr(cue.find_last_of('/') + 1)), why);
         } else {
             const bool ok = sniff_bin_layout(path, layout, why);
             layout.note = renamed_note;
@@ -116,7 +117,7 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
     } else if (ext == ".iso") {
         source = open_iso_image_source(path, why);
     } else {
-        return fail("not a disc image (.cue, .bin, .img, .toc, .nrg, .ccd, .mds, .iso) or a CD-ROM device");
+        return fail(_("not a disc image (.cue, .bin, .img, .toc, .nrg, .ccd, .mds, .iso) or a CD-ROM device"));
     }
     return source ? std::move(source) : fail(why);
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/cdrom/image_layout.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -46,7 +47,7 @@ bool tokenize(std::string_view text, std::vector<Token>& out, std::string& error
         } else if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
         } else if (c == '\0') {
-            error = "line " + std::to_string(line) + ": a zero byte in the text";
+            error = fill(_("line {}: a zero byte in the text"), std::to_string(line));
             return false;
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
             while (i < text.size() && text[i] != '\n') ++i;
@@ -55,14 +56,14 @@ bool tokenize(std::string_view text, std::vector<Token>& out, std::string& error
             ++i;
             while (true) {
                 if (i >= text.size() || text[i] == '\n') {
-                    error = "line " + std::to_string(line) + ": a quote that is not closed";
+                    error = fill(_("line {}: a quote that is not closed"), std::to_string(line));
                     return false;
                 }
                 if (text[i] == '"') break;
                 if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) ++i;
                 t.text += text[i++];
                 if (t.text.size() > 1000) {
-                    error = "line " + std::to_string(line) + ": a name longer than 1000 characters";
+                    error = fill(_("line {}: a name longer than 1000 characters"), std::to_string(line));
                     return false;
                 }
             }
@@ -78,12 +79,12 @@ bool tokenize(std::string_view text, std::vector<Token>& out, std::string& error
                 ++i;
             out.push_back({std::string(text.substr(start, i - start)), false, line});
             if (out.back().text.size() > 200) {
-                error = "line " + std::to_string(line) + ": a word longer than 200 characters";
+                error = fill(_("line {}: a word longer than 200 characters"), std::to_string(line));
                 return false;
             }
         }
         if (out.size() > 100000) {
-            error = "too many words";
+            error = _("too many words");
             return false;
         }
     }
@@ -131,12 +132,12 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
     std::string text;
     std::string why;
     if (!read_image_text(toc_path, kTocMaxBytes, text, why)) {
-        error = "the toc file " + why;
+        error = fill(_("the toc file {}"), why);
         return false;
     }
     std::vector<Token> tokens;
     if (!tokenize(text, tokens, error)) {
-        error = "bad toc file: " + error;
+        error = fill(_("bad toc file: {}"), error);
         return false;
     }
     layout = ImageLayout{};
@@ -147,7 +148,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
     std::size_t i = 0;
     int line = 0;
     auto fail = [&](const std::string& reason) {
-        error = "bad toc file: line " + std::to_string(line) + ": " + reason;
+        error = fill(_("bad toc file: line {}: {}"), std::to_string(line), reason);
         return false;
     };
     auto next = [&](Token& t) {
@@ -166,11 +167,11 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
         const std::string path = find_beside(toc_path, name);
         std::uint64_t bytes = 0;
         if (open_image_file(path, bytes, why).get() < 0) {
-            error = "the data file \"" + printable(name) + "\" named by the toc file " + why;
+            error = fill(_("the data file \"{}\" named by the toc file {}"), printable(name), why);
             return false;
         }
         if (layout.files.size() >= 99) {
-            error = "bad toc file: more than 99 files";
+            error = _("bad toc file: more than 99 files");
             return false;
         }
         index = static_cast<int>(layout.files.size());
@@ -200,7 +201,8 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
     // The reason for a time or a number that cannot be used.
     auto bad_number = [&](const Token& t, const std::string& otherwise) {
         if (t.text.find(':') == std::string::npos) return fail(otherwise);
-        return fail("bad time " + printable(t.text) + " (minutes:seconds:frames, with seconds below 60 and frames below 75)");
+        return fail(fill(_("bad time {} (minutes:seconds:frames, with seconds below 60 and frames below 75)"),
+                         printable(t.text)));
     };
     auto track_length = [&](const TocTrack& t) {
         std::int64_t n = 0;
@@ -210,38 +212,41 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
 
     Token t;
     while (next(t)) {
-        if (t.quoted) return fail("a name where a keyword was due");
+        if (t.quoted) return fail(_("a name where a keyword was due"));
         const std::string key = t.text;
         if (key == "CD_DA" || key == "CD_ROM" || key == "CD_ROM_XA" || key == "CD_I") {
             continue;
         } else if (key == "CATALOG" || key == "ISRC") {
-            if (!next(t) || !t.quoted) return fail(key + " without a quoted text");
+            if (!next(t) || !t.quoted) return fail(fill(_("{} without a quoted text"), key));
         } else if (key == "CD_TEXT") {
-            if (!next(t) || t.text != "{") return fail("CD_TEXT without a block");
+            if (!next(t) || t.text != "{") return fail(_("CD_TEXT without a block"));
             int depth = 1;
             while (depth > 0) {
-                if (!next(t)) return fail("CD_TEXT block not closed");
+                if (!next(t)) return fail(_("CD_TEXT block not closed"));
                 if (!t.quoted && t.text == "{") ++depth;
                 if (!t.quoted && t.text == "}") --depth;
             }
         } else if (key == "TRACK") {
-            if (!next(t) || t.quoted) return fail("TRACK without a mode");
+            if (!next(t) || t.quoted) return fail(_("TRACK without a mode"));
             const TocMode* mode = nullptr;
             for (const TocMode& m : kTocModes)
                 if (t.text == m.name) mode = &m;
             if (mode == nullptr)
-                return fail("track mode " + printable(t.text) +
-                            " is not supported (AUDIO, MODE1, MODE1_RAW, MODE2, MODE2_FORM_MIX, MODE2_FORM1, MODE2_RAW)");
-            if (peek_word("RW") || peek_word("RW_RAW")) return fail("sub-channel data is not supported");
-            if (!tracks.empty() && tracks.back().pieces.empty()) return fail("the track before this one holds no data");
-            if (tracks.size() >= 99) return fail("more than 99 tracks");
+                return fail(fill(_("track mode {} is not supported (AUDIO, MODE1, MODE1_RAW, MODE2, MODE2_FORM_MIX, "
+                                   "MODE2_FORM1, MODE2_RAW)"),
+                                 printable(t.text)));
+            if (peek_word("RW") || peek_word("RW_RAW")) return fail(_("sub-channel data is not supported"));
+            if (!tracks.empty() && tracks.back().pieces.empty())
+                return fail(_("the track before this one holds no data"));
+            if (tracks.size() >= 99) return fail(_("more than 99 tracks"));
             tracks.push_back({mode->form, mode->control, {}, -1, line});
         } else if (tracks.empty()) {
-            return fail(printable(key) + " before TRACK");
+            return fail(fill(_("{} before TRACK"), printable(key)));
         } else if (key == "COPY") {
             tracks.back().control |= kControlCopyPermitted;
         } else if (key == "NO") {
-            if (!next(t) || (t.text != "COPY" && t.text != "PRE_EMPHASIS")) return fail("NO without COPY or PRE_EMPHASIS");
+            if (!next(t) || (t.text != "COPY" && t.text != "PRE_EMPHASIS"))
+                return fail(_("NO without COPY or PRE_EMPHASIS"));
         } else if (key == "PRE_EMPHASIS") {
             tracks.back().control |= kControlPreemphasis;
         } else if (key == "FOUR_CHANNEL_AUDIO") {
@@ -250,24 +255,25 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
             continue;
         } else if (key == "DATAFILE" || key == "FILE" || key == "AUDIOFILE") {
             TocTrack& tr = tracks.back();
-            if (!next(t) || !t.quoted || t.text.empty()) return fail(key + " without a quoted name");
+            if (!next(t) || !t.quoted || t.text.empty()) return fail(fill(_("{} without a quoted name"), key));
             Piece p;
             if (!file_of(t.text, p.file)) return false;
             const std::size_t unit = stored_bytes(tr.form);
             if (i < tokens.size() && !tokens[i].quoted && !tokens[i].text.empty() && tokens[i].text[0] == '#') {
                 next(t);
                 std::uint64_t off = 0;
-                if (!parse_uint(std::string_view(t.text).substr(1), off)) return fail("bad byte offset " + printable(t.text));
+                if (!parse_uint(std::string_view(t.text).substr(1), off))
+                    return fail(fill(_("bad byte offset {}"), printable(t.text)));
                 p.offset = off;
             }
             if (key != "DATAFILE") {
                 // The start in the file, then an optional length.
                 std::int64_t start = 0;
-                if (!next(t)) return fail(key + " without a start");
+                if (!next(t)) return fail(fill(_("{} without a start"), key));
                 if (!length_of(t, unit, true, start))
                     return bad_number(t, "the start " + printable(t.text) + " of \"" +
-                                printable(layout.files[static_cast<std::size_t>(p.file)].shown) +
-                                "\" is not a whole number of sectors");
+                                             printable(layout.files[static_cast<std::size_t>(p.file)].shown) +
+                                             "\" is not a whole number of sectors");
                 p.offset += static_cast<std::uint64_t>(start) * unit;
             }
             p.sectors = -1;
@@ -278,43 +284,46 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
                 if (p.sectors == 0) p.sectors = -1;  // 00:00:00: the rest of the file
             }
             const std::uint64_t bytes = file_bytes[static_cast<std::size_t>(p.file)];
-            if (p.offset >= bytes) return fail("the data of \"" + printable(layout.files[static_cast<std::size_t>(p.file)].shown) + "\" starts past its end");
+            if (p.offset >= bytes)
+                return fail(fill(_("the data of \"{}\" starts past its end"),
+                                 printable(layout.files[static_cast<std::size_t>(p.file)].shown)));
             const auto available = static_cast<std::int64_t>((bytes - p.offset) / unit);
             if (p.sectors < 0) p.sectors = available;
             if (p.sectors <= 0 || p.sectors > available)
-                return fail("\"" + printable(layout.files[static_cast<std::size_t>(p.file)].shown) + "\" is shorter than its track");
+                return fail(fill(_("\"{}\" is shorter than its track"),
+                                 printable(layout.files[static_cast<std::size_t>(p.file)].shown)));
             tr.pieces.push_back(p);
         } else if (key == "ZERO" || key == "SILENCE" || key == "PREGAP") {
             TocTrack& tr = tracks.back();
             if (key == "ZERO" && i < tokens.size() && !tokens[i].quoted && !is_length()) next(t);  // its mode
-            if (!next(t)) return fail(key + " without a length");
+            if (!next(t)) return fail(fill(_("{} without a length"), key));
             std::int64_t sectors = 0;
             if (!parse_msf(t.text, sectors) || sectors <= 0) return bad_number(t, "bad length " + printable(t.text));
             if (key == "PREGAP") {
-                if (!tr.pieces.empty() || tr.start >= 0) return fail("PREGAP after the track's data");
+                if (!tr.pieces.empty() || tr.start >= 0) return fail(_("PREGAP after the track's data"));
                 tr.start = sectors;
             }
             tr.pieces.push_back({-1, 0, sectors});
         } else if (key == "START") {
             TocTrack& tr = tracks.back();
-            if (tr.start >= 0) return fail("a second START");
+            if (tr.start >= 0) return fail(_("a second START"));
             std::int64_t at = track_length(tr);
             if (i < tokens.size() && !tokens[i].quoted && parse_msf(tokens[i].text, at)) next(t);
             tr.start = at;
         } else if (key == "INDEX") {
-            if (!next(t)) return fail("INDEX without a time");
+            if (!next(t)) return fail(_("INDEX without a time"));
             std::int64_t at = 0;
             if (!parse_msf(t.text, at)) return bad_number(t, "bad index time " + printable(t.text));
         } else {
-            return fail("unknown keyword " + printable(key.substr(0, 40)));
+            return fail(fill(_("unknown keyword {}"), printable(key.substr(0, 40))));
         }
     }
     if (tracks.empty()) {
-        error = "bad toc file: no TRACK";
+        error = _("bad toc file: no TRACK");
         return false;
     }
     if (tracks.back().pieces.empty()) {
-        error = "bad toc file: line " + std::to_string(tracks.back().line) + ": the track holds no data";
+        error = fill(_("bad toc file: line {}: the track holds no data"), std::to_string(tracks.back().line));
         return false;
     }
 
@@ -325,7 +334,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
         const std::int64_t length = track_length(tr);
         const std::int64_t start = tr.start < 0 ? 0 : tr.start;
         if (start >= length) {
-            error = "bad toc file: line " + std::to_string(tr.line) + ": START lies past the track's data";
+            error = fill(_("bad toc file: line {}: START lies past the track's data"), std::to_string(tr.line));
             return false;
         }
         starts.push_back(at + start);
@@ -337,7 +346,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
                                       p.offset, form});
             at += p.sectors;
             if (at > 0x7FFFFFFF / 2) {
-                error = "bad toc file: more sectors than a disc can hold";
+                error = _("bad toc file: more sectors than a disc can hold");
                 return false;
             }
         }
@@ -364,7 +373,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
                                  static_cast<std::int32_t>(end - start)});
     }
     if (!check_image_layout(layout, file_bytes, error)) {
-        error = "bad toc file: " + error;
+        error = fill(_("bad toc file: {}"), error);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/core/messages.h"
 #include "platform/core/modal.h"
+#include "platform/i18n.h"
 #include "platform/win.h"
 
 namespace plat {
@@ -78,7 +79,16 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
         chosen = plat::backend().choose_file(request, plat::pump_while_choosing);
     }
     plat::chooser_open() = false;
-    if (!chosen || chosen->empty()) return FALSE;
+    if (!chosen) {
+        // Without a chooser Open File would do nothing at all: the box says why.
+        const std::string missing = plat::backend().file_chooser_missing();
+        if (!missing.empty()) {
+            const std::string text = plat::fill(_("There is no file chooser: {}."), missing);
+            MessageBox(ofn->hwndOwner, text.c_str(), "Open", MB_OK | MB_ICONHAND);
+        }
+        return FALSE;
+    }
+    if (chosen->empty()) return FALSE;
 
     const std::string& path = *chosen;
     const std::size_t slash = path.find_last_of('/');

@@ -2,6 +2,7 @@
 // file comes from fontconfig (font_lookup.cpp).
 #include "platform/core/font.h"
 #include "platform/core/font_lookup.h"
+#include "platform/i18n.h"
 
 #include <SDL_ttf.h>
 
@@ -31,7 +32,9 @@ public:
         if (!ready_) {
             ready_ = true;
             ok_ = TTF_WasInit() || TTF_Init() == 0;
-            if (!ok_) std::fprintf(stderr, "vornet: text output unavailable: %s\n", TTF_GetError());
+            if (!ok_)
+                std::fprintf(stderr, "vornet: %s\n",
+                             plat::formatted(_("text output unavailable: %s"), TTF_GetError()).c_str());
         }
         if (!ok_) return nullptr;
         auto key = std::make_pair(size, bold);
@@ -42,9 +45,10 @@ public:
         if (!f && !warned_) {
             warned_ = true;
             if (path.empty())
-                std::fprintf(stderr, "vornet: fontconfig finds no DejaVu Sans (install fonts-dejavu-core)\n");
+                std::fprintf(stderr, "vornet: %s\n", _("fontconfig finds no DejaVu Sans (install fonts-dejavu-core)"));
             else
-                std::fprintf(stderr, "vornet: cannot open %s (install fonts-dejavu-core)\n", path.c_str());
+                std::fprintf(stderr, "vornet: %s\n",
+                             plat::formatted(_("cannot open %s (install fonts-dejavu-core)"), path.c_str()).c_str());
         }
         fonts_[key].reset(f);
         return f;

@@ -22,6 +22,7 @@
 #include "platform/trace.h"
 #include "platform/text.h"
 #include "platform/win.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -223,8 +224,10 @@ void say_kept_in_memory(const std::string& path) {
     for (const auto& p : said)
         if (p == path) return;
     said.push_back(path);
-    std::fprintf(stderr, "vornet: cannot write %s: %s; its settings are kept for this run only\n", path.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "vornet: %s\n",
+                 plat::formatted(_("cannot write %s: %s; its settings are kept for this run only"), path.c_str(),
+                                 std::strerror(errno))
+                     .c_str());
 }
 
 }  // namespace

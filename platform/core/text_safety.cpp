@@ -1,5 +1,6 @@
 // Escaping of outside text for error lines, and the reason a path is not a readable file.
 #include "platform/text_safety.h"
+#include "platform/i18n.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,18 +67,18 @@ std::string printable(std::string_view text) {
 }
 
 std::string unreadable_file_reason(const std::string& path) {
-    if (path.empty()) return "empty file name";
+    if (path.empty()) return _("empty file name");
     struct ::stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return "no such file";
-        if (errno == ENOTDIR) return "a part of the path is not a folder";
+        if (errno == ENOENT) return _("no such file");
+        if (errno == ENOTDIR) return _("a part of the path is not a folder");
         return std::strerror(errno);
     }
-    if (S_ISDIR(st.st_mode)) return "is a directory";
-    if (!S_ISREG(st.st_mode)) return "is not a regular file";
+    if (S_ISDIR(st.st_mode)) return _("is a directory");
+    if (!S_ISREG(st.st_mode)) return _("is not a regular file");
     // Opened without waiting, in case the name was swapped for a FIFO in the meantime.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == EACCES ? "permission denied" : std::strerror(errno);
+    if (fd < 0) return errno == EACCES ? _("permission denied") : std::strerror(errno);
     ::close(fd);
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include "platform/trace.h"
 #include "platform/win.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -37,7 +38,9 @@ void configure(Sink& s) {
         return;
     }
     s.file.reset(std::fopen(target, "a"));
-    if (!s.file) std::fprintf(stderr, "vornet: cannot open the trace file %s; tracing is off\n", target);
+    if (!s.file)
+        std::fprintf(stderr, "vornet: %s\n",
+                     plat::formatted(_("cannot open the trace file %s; tracing is off"), target).c_str());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/devices/mpeg/snapshot.h"
+#include "platform/i18n.h"
 #include "platform/module.h"
 #include "platform/pbcmap.h"
 #include "platform/pbcmap/layout.h"
@@ -30,9 +31,11 @@ DrawMap layout_module(std::string& error) {
     static void* entry = nullptr;
     if (!entry) {
         std::string why;
-        void* module = open_module(kModule, why);
+        // Graphviz is recommended by the package, not required: without it --pbc-map fails (1)
+        // naming the package to install.
+        void* module = open_module(kModule, why, "Graphviz", "libgvc6");
         entry = module ? module_entry(module, kModule, kLayoutEntry, why) : nullptr;
-        if (!entry) error = "cannot lay the map out: " + why;
+        if (!entry) error = formatted(_("cannot lay the map out: %s"), why.c_str());
     }
     return reinterpret_cast<DrawMap>(entry);
 }
@@ -91,13 +94,13 @@ bool write_file(const std::string& path, const std::string& bytes, std::string& 
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
+            error = fill(_("cannot write {}: {}"), path, std::strerror(errno));
             std::remove(part.c_str());
             return false;
         }
     }
     if (std::rename(part.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = fill(_("cannot write {}: {}"), path, std::strerror(errno));
         std::remove(part.c_str());
         return false;
     }
@@ -116,12 +119,12 @@ std::string format_for_path(const std::string& path) {
 bool write_map(const Graph& graph, const std::string& path, std::string& error) {
     const std::string format = format_for_path(path);
     if (format.empty()) {
-        error = "cannot tell the picture's format from " + path + " (use .svg, .png, .pdf or .dot)";
+        error = fill(_("cannot tell the picture's format from {} (use .svg, .png, .pdf or .dot)"), path);
         return false;
     }
     ScratchFolder scratch;
     if (scratch.path().empty()) {
-        error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
+        error = fill(_("cannot make a temporary folder: {}"), std::strerror(errno));
         return false;
     }
 
@@ -133,7 +136,8 @@ bool write_map(const Graph& graph, const std::string& path, std::string& error) 
         const std::vector<std::uint8_t> png = mpeg::encode_png(t.pixels.data(), t.width, t.height);
         const std::string file = scratch.path() + "/" + node.name + ".png";
         if (png.empty() || !write_file(file, std::string(png.begin(), png.end()), error)) {
-            error = "cannot make the thumbnail of " + node.name + (error.empty() ? "" : ": " + error);
+            error = error.empty() ? fill(_("cannot make the thumbnail of {}"), node.name)
+                                  : fill(_("cannot make the thumbnail of {}: {}"), node.name, error);
             return false;
         }
         images[node.name] = file;
@@ -179,7 +183,7 @@ bool write_map(const Graph& graph, const std::string& path, std::string& error) 
             std::remove(part.c_str());
             ok = false;
         } else if (std::rename(part.c_str(), path.c_str()) != 0) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
+            error = fill(_("cannot write {}: {}"), path, std::strerror(errno));
             std::remove(part.c_str());
             ok = false;
         }

@@ -11,6 +11,7 @@
 
 #include "platform/cdrom/sector.h"
 #include "platform/text_safety.h"
+#include "platform/i18n.h"
 
 namespace plat::sectorcheck {
 namespace {
@@ -58,24 +59,25 @@ bool RepairCopy::open(const std::string& path, std::string& error) {
     std::string stem;
     if (ends_with_ci(path, ".cue") || ends_with_ci(path, ".bin")) stem = path.substr(0, path.size() - 4);
     else {
-        error = printable(path) + ": the corrected copy is a cue sheet and its .bin: name it NAME.cue or NAME.bin";
+        error = fill(_("{}: the corrected copy is a cue sheet and its .bin: name it NAME.cue or NAME.bin"),
+                     printable(path));
         return false;
     }
     cue_ = stem + ".cue";
     bin_ = stem + ".bin";
     for (const std::string& p : {cue_, bin_})
         if (is_open_here(p)) {
-            error = printable(p) + ": is a file of the disc being checked; the source is never written";
+            error = fill(_("{}: is a file of the disc being checked; the source is never written"), printable(p));
             return false;
         }
     if (file_name(bin_).find('"') != std::string::npos) {
-        error = printable(bin_) + ": a name with a double quote cannot stand in a cue sheet";
+        error = fill(_("{}: a name with a double quote cannot stand in a cue sheet"), printable(bin_));
         return false;
     }
     bin_tmp_ = bin_ + ".part";
     const int fd = ::open(bin_tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        error = printable(bin_tmp_) + ": cannot be written (" + std::strerror(errno) + ")";
+        error = fill(_("{}: cannot be written ({})"), printable(bin_tmp_), std::strerror(errno));
         bin_tmp_.clear();
         return false;
     }
@@ -101,7 +103,7 @@ bool RepairCopy::write(std::int32_t lsn, std::span<const std::uint8_t> sectors) 
 bool RepairCopy::finish(const std::vector<TrackInfo>& tracks, const std::vector<std::uint8_t>& modes,
                         std::string& error) {
     if (failed_ || ::fsync(fd_.get()) != 0) {
-        error = printable(bin_tmp_) + ": the corrected copy could not be written whole";
+        error = fill(_("{}: the corrected copy could not be written whole"), printable(bin_tmp_));
         return false;
     }
     std::string sheet = "FILE \"" + file_name(bin_) + "\" BINARY\n";
@@ -117,12 +119,12 @@ bool RepairCopy::finish(const std::vector<TrackInfo>& tracks, const std::vector<
     const std::string cue_tmp = cue_ + ".part";
     FILE* f = std::fopen(cue_tmp.c_str(), "w");
     if (f == nullptr || std::fputs(sheet.c_str(), f) < 0 || std::fclose(f) != 0) {
-        error = printable(cue_tmp) + ": cannot be written";
+        error = fill(_("{}: cannot be written"), printable(cue_tmp));
         ::unlink(cue_tmp.c_str());
         return false;
     }
     if (::rename(bin_tmp_.c_str(), bin_.c_str()) != 0 || ::rename(cue_tmp.c_str(), cue_.c_str()) != 0) {
-        error = printable(bin_) + ": the corrected copy cannot be put in place (" + std::strerror(errno) + ")";
+        error = fill(_("{}: the corrected copy cannot be put in place ({})"), printable(bin_), std::strerror(errno));
         ::unlink(cue_tmp.c_str());
         return false;
     }

@@ -14,6 +14,7 @@
 #include "platform/sectorcheck.h"
 #include "platform/sectorcheck/progress.h"
 #include "platform/sectorcheck/repair_copy.h"
+#include "platform/i18n.h"
 
 namespace plat::sectorcheck {
 namespace {
@@ -165,7 +166,7 @@ CdStatus scan_disc(int drive, const ScanOptions& options, ScanResult& result, st
     const auto start = std::chrono::steady_clock::now();
     std::shared_ptr<Drive> d = drive >= 0 && drive < kDriveCount ? get_drive(drive) : nullptr;
     if (!d) {
-        error = "no such drive";
+        error = _("no such drive");
         return CdStatus::not_mounted;
     }
     DiscPlan plan;
@@ -181,7 +182,7 @@ CdStatus scan_disc(int drive, const ScanOptions& options, ScanResult& result, st
     const bool repairing = !options.repair_path.empty();
     if (repairing) {
         if (!plan.raw) {
-            error = "an image of 2048-byte sectors holds no error codes to correct by";
+            error = _("an image of 2048-byte sectors holds no error codes to correct by");
             return CdStatus::no_raw_sectors;
         }
         if (!copy.open(options.repair_path, error)) return CdStatus::bad_argument;
@@ -224,7 +225,7 @@ CdStatus scan_disc(int drive, const ScanOptions& options, ScanResult& result, st
     result.sectors = plan.end_lsn;
     if (std::all_of(result.damaged.begin(), result.damaged.end(), [](const DamagedSector& s) { return s.faults == kUnreadable; }) &&
         static_cast<std::int64_t>(result.damaged.size()) == result.sectors) {
-        error = "not one sector could be read";
+        error = _("not one sector could be read");
         return CdStatus::read_error;
     }
     if (repairing) {

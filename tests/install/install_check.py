@@ -7,7 +7,8 @@ tree: `cmake --install` into a DESTDIR makes the tree a package needs; the deskt
       every key of the README's key table, the icons have their sizes.
 play: the installed program, started from elsewhere, finds its driver files in its data
       directory and plays a file, and a disc image with its menus (needs an X display).
-deb:  cpack makes the .deb, with the files, the version and computed dependencies.
+deb:  cpack makes the .deb, with the files, the version and computed dependencies (GTK and
+      Graphviz as Recommends), and lintian finds no error and no warning in it.
 """
 import os
 import re
@@ -51,6 +52,17 @@ def install(name):
     return dest
 
 
+def cached(name):
+    """A variable of the build's CMakeCache.txt."""
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith(name + ":"):
+                return line.split("=", 1)[1].strip()
+    return ""
+
+
+MODULE_DIR = "usr/" + cached("CMAKE_INSTALL_LIBDIR") + "/vornet"
+
 EXPECTED_FILES = [
     "usr/bin/vornet",
     "usr/share/vornet/TAVEN.DRV",
@@ -59,14 +71,16 @@ EXPECTED_FILES = [
     "usr/share/applications/vornet.desktop",
     "usr/share/metainfo/org.example.vornet.metainfo.xml",
     "usr/share/mime/packages/vornet.xml",
-    "usr/share/man/man1/vornet.1",
+    "usr/share/man/man1/vornet.1.gz",
     "usr/share/bash-completion/completions/vornet",
     "usr/share/doc/vornet/copyright",
+    "usr/share/doc/vornet/changelog.gz",
     "usr/share/doc/vornet/README.md",
     "usr/share/icons/hicolor/scalable/apps/vornet.svg",
-    "usr/lib/vornet/vornet-file-chooser.so",
-    "usr/lib/vornet/vornet-pbc-map.so",
-    "usr/lib/vornet/vornet-demux.so",
+    "usr/share/locale/de/LC_MESSAGES/vornet.mo",
+    MODULE_DIR + "/vornet-file-chooser.so",
+    MODULE_DIR + "/vornet-pbc-map.so",
+    MODULE_DIR + "/vornet-demux.so",
 ] + [f"usr/share/icons/hicolor/{n}x{n}/apps/vornet.png" for n in (16, 22, 24, 32, 48, 64, 128, 256)]
 
 MIME_TYPES = ["video/mpeg", "video/x-mpeg", "application/x-cue", "application/x-cd-image", "application/x-nrg",
@@ -196,7 +210,7 @@ def tree():
     if shutil.which("gio") and shutil.which("update-mime-database") and shutil.which("update-desktop-database"):
         typed_and_routed(dest)
 
-    man = os.path.join(dest, "usr/share/man/man1/vornet.1")
+    man = os.path.join(dest, "usr/share/man/man1/vornet.1.gz")
     r = run(["man", "-E", "ascii", "-l", man], env=dict(os.environ, MANWIDTH="250", MAN_KEEP_FORMATTING="",
                                                          LC_ALL="C.UTF-8"))
     page = re.sub(r".\x08", "", r.stdout)
@@ -292,12 +306,34 @@ def play():
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait()
-        check(f"{what}: the program ran", alive, p.stderr.read() if not alive else "")
+        errors = p.stderr.read()
+        check(f"{what}: the program ran", alive, errors if not alive else "")
         check(f"{what}: the driver files are found in the data directory",
               f"[MCI]DUZIRadade={data_dir}\\TAVEN32.DRV\n" in text, text[:400])
         check(f"{what}: no driver error", "No Driver found" not in text)
         for e in expect:
             check(f"{what}: trace holds {e.strip()!r}", e in text, text[-600:])
+        return errors
+
+    def open_file_without_gtk():
+        """Ctrl+F on the panel: without GTK the chooser's module does not load, and a box says so."""
+        if not shutil.which("xdotool"):
+            print("no xdotool: Open File without GTK is not tried")
+            return
+        panel = run(["xdotool", "search", "--name", "^VCD Vornet$"]).stdout.split()
+        if not panel:
+            check("Open File without GTK: the panel is found", False)
+            return
+        run(["xdotool", "windowfocus", panel[-1]])
+        time.sleep(0.3)
+        run(["xdotool", "key", "ctrl+f"])
+        box = []
+        for _ in range(30):
+            box = run(["xdotool", "search", "--name", "^Open$"]).stdout.split()
+            if box:
+                break
+            time.sleep(0.1)
+        check("Open File without GTK: a box says so", bool(box))
 
     # --pbc-map finds its layout module in the installed library folder.
     svg = os.path.join(elsewhere, "demo-map.svg")
@@ -305,8 +341,32 @@ def play():
     check("the installed program draws the map of a disc", r.returncode == 0 and os.path.isfile(svg)
           and "<svg" in open(svg).read(), r.stderr)
 
-    session([os.path.join(fixtures, "mpeg1_sine.mpg")], ["open DUZIRadade alias mcidrv <--- This Driver OK!\n",
-                                                         "MCI> play mcidrv notify\n"], "a file")
+    # Without Graphviz (recommended, not required) --pbc-map fails with 1, naming the package.
+    # The module is made to need a library that does not exist, as on a machine without it.
+    module = os.path.join(dest, MODULE_DIR, "vornet-pbc-map.so")
+    with open(module, "rb") as f:
+        image = f.read()
+    with open(module, "wb") as f:
+        f.write(image.replace(b"libgvc.so.6\0", b"libgvX.so.6\0"))
+    r = run([program, "--pbc-map", os.path.join(fixtures, "demo.cue"), svg + ".2.svg"], cwd=elsewhere,
+            env=dict(os.environ, LC_ALL="C.UTF-8", LANGUAGE=""))
+    lines = r.stderr.splitlines()
+    check("without Graphviz --pbc-map exits 1 with one line naming the package libgvc6",
+          r.returncode == 1 and len(lines) == 1 and "install the package libgvc6" in lines[0], r.stderr)
+
+    # Without GTK (recommended, not required) Open File says why in a box and one line.
+    module = os.path.join(dest, MODULE_DIR, "vornet-file-chooser.so")
+    with open(module, "rb") as f:
+        image = f.read()
+    with open(module, "wb") as f:
+        f.write(image.replace(b"libgtk-3.so.0\0", b"libgtk-X.so.0\0"))
+    errors = session([os.path.join(fixtures, "mpeg1_sine.mpg")],
+                     ["open DUZIRadade alias mcidrv <--- This Driver OK!\n", "MCI> play mcidrv notify\n"], "a file",
+                     open_file_without_gtk)
+    chooser_lines = [l for l in errors.splitlines() if "file chooser" in l]
+    if shutil.which("xdotool"):
+        check("Open File without GTK: one line names the package libgtk-3-0",
+              len(chooser_lines) == 1 and "install the package libgtk-3-0" in chooser_lines[0], errors)
     session([os.path.join(fixtures, "demo.cue")], ["--------AccessPSD\n", "MCI> load mcidrv D:\\SEGMENT\\ITEM0001.DAT \n",
                                                    "MCI> play mcidrv notify \n"], "a disc image with menus",
             windows_and_screenshot)
@@ -327,12 +387,57 @@ def deb():
     names = {line.split()[-1].lstrip(".") for line in listing.splitlines() if line.strip()}
     for f in EXPECTED_FILES:
         check(f"the .deb holds /{f}", "/" + f in names)
-    fields = {k: run(["dpkg-deb", "-f", package, k]).stdout.strip() for k in ("Package", "Version", "Depends")}
+    fields = {k: run(["dpkg-deb", "-f", package, k]).stdout.strip()
+              for k in ("Package", "Version", "Depends", "Recommends")}
     check("package vornet, version from the build", (fields["Package"], fields["Version"]) == ("vornet", version),
           str(fields))
     depends = fields["Depends"]
     check("the dependencies are computed from the program's libraries",
           all(lib in depends for lib in ("libsdl2", "libcdio", "libavcodec", "libc6", "fonts-dejavu-core")), depends)
+    # GTK and Graphviz come with the modules loaded on demand: recommended, not required.
+    recommends = fields["Recommends"]
+    check("GTK and Graphviz are Recommends, not Depends",
+          all(lib in recommends and lib not in depends for lib in ("libgtk-3", "libgvc")), f"{depends} / {recommends}")
+    control = os.path.join(out, "control")
+    run(["dpkg-deb", "-e", package, control])
+    scripts = [s for s in ("preinst", "postinst", "prerm", "postrm") if os.path.exists(os.path.join(control, s))]
+    check("no maintainer scripts (the modules need no ldconfig)", not scripts, str(scripts))
+
+    # Debian's hardening, read from the packaged program and modules as lintian's hardening
+    # checks read them: PIE, relocations read-only and bound at start, canaries, fortified calls.
+    # A sanitizer build goes without it (its runtime does the checking), and is no package to ship.
+    hardened = cached("VORNET_HARDEN") == "ON" and "ON" not in (cached("VORNET_SANITIZE"), cached("VORNET_FUZZ"))
+    if not hardened:
+        print("a sanitizer build or VORNET_HARDEN=OFF: the hardening is not checked")
+    root = os.path.join(out, "root")
+    run(["dpkg-deb", "-x", package, root])
+    elves = [os.path.join(root, "usr/bin/vornet")] + [os.path.join(root, MODULE_DIR, m) for m in
+                                                       ("vornet-file-chooser.so", "vornet-pbc-map.so", "vornet-demux.so")]
+    for elf in elves if hardened else []:
+        name = os.path.basename(elf)
+        dynamic = run(["readelf", "-dW", elf]).stdout
+        headers = run(["readelf", "-lW", elf]).stdout
+        check(f"{name}: read-only relocations bound at start (-z relro -z now)",
+              "GNU_RELRO" in headers and "BIND_NOW" in dynamic, dynamic[-400:])
+    if hardened:
+        program_headers = run(["readelf", "-hW", elves[0]]).stdout
+        check("the program is position-independent (PIE)", re.search(r"Type:\s+DYN", program_headers) is not None,
+              program_headers)
+        symbols = run(["readelf", "--dyn-syms", "-W", elves[0]]).stdout
+        check("the program has stack canaries and fortified calls",
+              "__stack_chk_fail" in symbols and re.search(r"__\w+_chk@", symbols) is not None)
+
+    # lintian, Debian's own checker: no error and no warning (what it says and is left so is in
+    # data/debian/lintian-overrides, with the reason). Its informational notes are shown only.
+    if not shutil.which("lintian"):
+        check("lintian is installed (scripts/install-deps.sh)", False)
+        return
+    r = run(["lintian", "--display-info", "--fail-on", "error,warning", package],
+            env=dict(os.environ, LC_ALL="C.UTF-8"))
+    print(r.stdout, end="")
+    complaints = [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:")]
+    check("lintian finds no error and no warning in the .deb", not complaints and r.returncode == 0,
+          "\n".join(complaints) or r.stderr[-1000:])
 
 
 {"tree": tree, "play": play, "deb": deb}[mode]()

@@ -16,6 +16,10 @@ namespace plat {
 std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)(),
                                            const std::function<bool()>& give_up);
 
+// In the program: why the chooser module could not be loaded, empty when it was (or was not
+// asked for yet).
+std::string file_chooser_missing_reason();
+
 // The watch on the X connection lives in the program (x11_desktop.h); the chooser module is
 // handed it with every call, since a module does not see the program's own functions.
 struct ChooserConnection {

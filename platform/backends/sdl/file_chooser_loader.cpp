@@ -4,6 +4,7 @@
 
 #include "platform/backends/sdl/file_chooser.h"
 #include "platform/backends/sdl/x11_desktop.h"
+#include "platform/i18n.h"
 #include "platform/module.h"
 
 namespace plat {
@@ -15,15 +16,29 @@ using Entry = bool (*)(const FileChooserRequest*, void (*)(), const std::functio
 
 constexpr const char* kModule = "vornet-file-chooser.so";
 
+std::string& load_error() {
+    static std::string error;
+    return error;
+}
+
 Entry load_entry() {
     std::string error;
-    void* module = open_module(kModule, error);  // kept loaded: GTK cannot be unloaded once it ran
+    // Kept loaded: GTK cannot be unloaded once it ran. Without GTK, Open File does nothing but
+    // say so, here, once: the package recommends GTK, it does not require it.
+    std::string detail;
+    void* module = open_module(kModule, error, "GTK 3", "libgtk-3-0", &detail);
     void* entry = module ? module_entry(module, kModule, "vornet_choose_file", error) : nullptr;
-    if (!entry) std::fprintf(stderr, "vornet: no file chooser: %s\n", error.c_str());
+    if (!entry) {
+        load_error() = error;  // the box says this much, standard error the loader's words too
+        if (!detail.empty()) error += ": " + detail;
+        std::fprintf(stderr, "vornet: %s\n", formatted(_("no file chooser: %s"), error.c_str()).c_str());
+    }
     return reinterpret_cast<Entry>(entry);
 }
 
 }  // namespace
+
+std::string file_chooser_missing_reason() { return load_error(); }
 
 std::optional<std::string> choose_file_gtk(const FileChooserRequest& request, void (*pump)(),
                                            const std::function<bool()>& give_up) {

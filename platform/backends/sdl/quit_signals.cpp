@@ -1,5 +1,6 @@
 // The watching thread reads the signals from a signalfd; they are blocked everywhere else.
 #include "platform/backends/sdl/quit_signals.h"
+#include "platform/i18n.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -82,7 +83,7 @@ void QuitSignals::watch() {
         const int n = ::poll(fds, 2, timeout);
         if (stopping_.load()) return;
         if (n == 0 && armed) {
-            std::fputs("vornet: the program did not end in time; stopping it\n", stderr);
+            std::fprintf(stderr, "vornet: %s\n", _("the program did not end in time; stopping it"));
             ::_exit(1);
         }
         if (n < 0) continue;

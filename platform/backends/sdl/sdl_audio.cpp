@@ -1,6 +1,7 @@
 #include "platform/backends/sdl/sdl_audio.h"
 
 #include "platform/backends/sdl/sample_ring.h"
+#include "platform/i18n.h"
 
 #include <SDL.h>
 
@@ -49,7 +50,7 @@ public:
             want.userdata = this;
             device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
             if (!device_) {
-                std::fprintf(stderr, "vornet: no sound output: %s\n", SDL_GetError());
+                std::fprintf(stderr, "vornet: %s\n", plat::formatted(_("no sound output: %s"), SDL_GetError()).c_str());
                 return false;
             }
             SDL_PauseAudioDevice(device_, 0);

@@ -35,6 +35,7 @@
 #include "platform/backends/sdl/x11_wait.h"
 #include "platform/core/windows_table.h"
 #include "platform/desktop_scale.h"
+#include "platform/i18n.h"
 
 namespace plat {
 namespace {
@@ -148,7 +149,7 @@ public:
         // driver was asked for by name.
         const bool driver_asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
         if (!driver_asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-            error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+            error = _("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
             return false;
         }
         bool started = false;
@@ -162,12 +163,12 @@ public:
         }
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver_asked && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
-            error = "no display could be opened";
+            error = _("no display could be opened");
             SDL_Quit();
             return false;
         }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            std::fprintf(stderr, "vornet: no sound output: %s\n", SDL_GetError());
+            std::fprintf(stderr, "vornet: %s\n", plat::formatted(_("no sound output: %s"), SDL_GetError()).c_str());
         wake_event_.store(SDL_RegisterEvents(1));
         std::optional<double> dpi;
         if (on_x11()) learn_desktop(dpi);
@@ -266,7 +267,8 @@ public:
         SDL_Window* sw = SDL_CreateWindow(v.title.c_str(), v.client_on_screen.left * scale_,
                                           v.client_on_screen.top * scale_, w, h, flags);
         if (!sw) {
-            std::fprintf(stderr, "vornet: cannot create a window: %s\n", SDL_GetError());
+            std::fprintf(stderr, "vornet: %s\n",
+                         plat::formatted(_("cannot create a window: %s"), SDL_GetError()).c_str());
             return;
         }
         // Every window of the program carries the program's icon, for the task bar and the
@@ -444,6 +446,8 @@ public:
         return chosen;
     }
 
+    std::string file_chooser_missing() override { return file_chooser_missing_reason(); }
+
 private:
     // The first sight of a lost display or of a signal ends the message loop with 1 (a modal
     // loop passes the quit on to the outer one). True when this call asked for the end.
@@ -451,7 +455,7 @@ private:
         bool now = false;
         if (display_gone() && !display_noticed_) {
             display_noticed_ = true;
-            std::fputs("vornet: the display went away\n", stderr);
+            std::fprintf(stderr, "vornet: %s\n", _("the display went away"));
             std::fflush(stderr);
             abandon_video();
             now = true;

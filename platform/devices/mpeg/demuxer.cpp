@@ -7,6 +7,7 @@
 #include "platform/devices/mpeg/ps_demuxer.h"
 #include "platform/devices/mpeg/sector_source.h"
 #include "platform/module.h"
+#include "platform/i18n.h"
 
 namespace plat::mpeg {
 
@@ -18,7 +19,9 @@ OpenFormatDemuxer format_module() {
         std::string error;
         void* module = open_module(kFormatModule, error);
         void* found = module ? module_entry(module, kFormatModule, kFormatEntry, error) : nullptr;
-        if (!found) std::fprintf(stderr, "vornet: only MPEG program streams can be read: %s\n", error.c_str());
+        if (!found)
+            std::fprintf(stderr, "vornet: %s\n",
+                         plat::formatted(_("only MPEG program streams can be read: %s"), error.c_str()).c_str());
         return reinterpret_cast<OpenFormatDemuxer>(found);
     }();
     return entry;
