@@ -21,6 +21,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale_argb.h>
+
 #include "platform/devices/mpeg/scaler.h"
 
 namespace {
@@ -272,6 +275,33 @@ TEST(PictureConvert, BlackWhiteAndPrimariesLandOnTheirValues) {
                 ASSERT_NEAR(out[i + 2], c.r, 3);
             }
         }
+    }
+}
+
+// A stretched picture is converted and scaled a band of rows at a time: it must be the very
+// picture one whole conversion and one whole scaling give, whatever the rows each band reads
+// (up, down by less and more than half, by two and four, odd sizes).
+TEST(PictureConvert, BandsGiveWhatOneWholePassGives) {
+    struct Case {
+        int width, height, shown_width, shown_height;
+    };
+    const Case cases[] = {{480, 480, 640, 480}, {480, 576, 768, 576}, {720, 576, 1024, 768}, {352, 240, 704, 480},
+                          {720, 576, 400, 300}, {720, 576, 360, 288}, {720, 576, 180, 144}, {720, 576, 100, 60},
+                          {33, 17, 100, 71},    {352, 240, 1366, 1024}, {64, 480, 64, 37}};
+    unsigned seed = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.shown_width << "x"
+                                        << c.shown_height);
+        const Picture420 p(c.width, c.height, seed++);
+        Scaler scaler;
+        const std::vector<std::uint8_t> ours = by_scaler(scaler, p.frame().get(), c.shown_width, c.shown_height);
+        std::vector<std::uint8_t> whole(static_cast<std::size_t>(c.width) * c.height * 4);
+        libyuv::I420ToARGBMatrix(p.y.data(), p.y_pitch, p.u.data(), p.c_pitch, p.v.data(), p.c_pitch, whole.data(),
+                                 c.width * 4, &libyuv::kYuvI601Constants, c.width, c.height);
+        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(c.shown_width) * c.shown_height * 4);
+        libyuv::ARGBScale(whole.data(), c.width * 4, c.width, c.height, scaled.data(), c.shown_width * 4,
+                          c.shown_width, c.shown_height, libyuv::kFilterBox);
+        EXPECT_EQ(ours, scaled);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/devices/mpeg/scaler.h"
 
+#include <algorithm>
+
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
@@ -18,6 +20,9 @@ const libyuv::YuvConstants* constants_for(bool full, bool swapped) {
 }
 
 int aligned(int bytes) { return (bytes + 63) / 64 * 64; }
+
+// Target rows scaled a band at a time.
+constexpr int kBandRows = 64;
 
 }  // namespace
 
@@ -68,15 +73,37 @@ bool Scaler::by_libyuv(const AVFrame* frame, std::uint8_t* dst, int pitch, int w
     if (same_size)
         return libyuv::I420ToARGBMatrix(y, y_pitch, u, u_pitch, v, v_pitch, dst, pitch, constants, width, height) == 0;
     // Converted at the source size, then scaled as 32-bit pixels: libyuv's horizontal filter is
-    // scalar per pixel, and one pass over four bytes costs less than three over the planes.
-    const int rgb_pitch = aligned(frame->width * 4);
-    const std::size_t bytes = static_cast<std::size_t>(rgb_pitch) * frame->height;
-    if (scratch_.size() < bytes) scratch_.resize(bytes);
-    if (libyuv::I420ToARGBMatrix(y, y_pitch, u, u_pitch, v, v_pitch, scratch_.data(), rgb_pitch, constants,
-                                 frame->width, frame->height) != 0)
-        return false;
-    return libyuv::ARGBScale(scratch_.data(), rgb_pitch, frame->width, frame->height, dst, pitch, width, height,
-                             libyuv::kFilterBox) == 0;
+    // scalar per pixel, and one pass over four bytes costs less than three over the planes. A
+    // band of target rows at a time, from the source rows it reads converted into a strip: the
+    // strip stays in the cache and no picture-sized buffer is kept.
+    const int src_w = frame->width, src_h = frame->height;
+    const int rgb_pitch = aligned(src_w * 4);
+    // Rows the filter may read beyond a band's own (a box filter reads a whole step each way).
+    const int margin = src_h / height + 2;
+    const int band_src_rows = static_cast<int>((static_cast<std::int64_t>(kBandRows) * src_h + height - 1) / height);
+    const std::size_t strip_rows = static_cast<std::size_t>(std::min(src_h, band_src_rows + 2 * margin + 2));
+    if (scratch_.size() != strip_rows * rgb_pitch) scratch_.assign(strip_rows * rgb_pitch, 0);
+    for (int top = 0; top < height; top += kBandRows) {
+        const int rows = std::min(kBandRows, height - top);
+        const auto first = static_cast<int>(static_cast<std::int64_t>(top) * src_h / height);
+        const auto last = static_cast<int>((static_cast<std::int64_t>(top + rows) * src_h + height - 1) / height);
+        // An even first row: it starts a row of chroma.
+        const int r0 = std::max(0, first - margin) & ~1;
+        const int r1 = std::min({src_h, last + margin, r0 + static_cast<int>(strip_rows)});
+        if (libyuv::I420ToARGBMatrix(y + static_cast<std::ptrdiff_t>(r0) * y_pitch, y_pitch,
+                                     u + static_cast<std::ptrdiff_t>(r0 / 2) * u_pitch, u_pitch,
+                                     v + static_cast<std::ptrdiff_t>(r0 / 2) * v_pitch, v_pitch, scratch_.data(),
+                                     rgb_pitch, constants, src_w, r1 - r0) != 0)
+            return false;
+        // The scaler is given the whole source's geometry, placed so that row r0 is the strip's
+        // first: it reads only rows r0 to r1 for this band.
+        const auto strip_top = reinterpret_cast<std::uintptr_t>(scratch_.data()) -
+                               static_cast<std::uintptr_t>(r0) * static_cast<std::uintptr_t>(rgb_pitch);
+        if (libyuv::ARGBScaleClip(reinterpret_cast<const std::uint8_t*>(strip_top), rgb_pitch, src_w, src_h, dst,
+                                  pitch, width, height, 0, top, width, rows, libyuv::kFilterBox) != 0)
+            return false;
+    }
+    return true;
 }
 
 bool Scaler::by_swscale(const AVFrame* frame, std::uint8_t* dst, int pitch, int width, int height,
