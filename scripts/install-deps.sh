@@ -7,7 +7,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libyuv-dev
   libcdio-dev libiso9660-dev libvcdinfo-dev vcdimager ffmpeg libgraphviz-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool imagemagick openbox
+  xvfb xdotool imagemagick openbox libgl1-mesa-dri
   zlib1g-dev libglib2.0-dev
   scdoc man-db desktop-file-utils appstream dpkg-dev fakeroot file
   dbus dbus-daemon playerctl x11-utils

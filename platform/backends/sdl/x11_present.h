@@ -36,6 +36,8 @@ public:
     // The image for one of our windows; nullptr when its pixels are not of a kind we write
     // (the image lives no longer than this).
     std::unique_ptr<X11Image> image_for(SDL_Window* window);
+    // Whether the server offers an extension (DRI3: it renders on a GPU).
+    bool server_has(const char* extension);
 
 private:
     explicit X11Present(xcb_connection_t* c) : connection_(c) {}
