@@ -21,7 +21,7 @@ const libyuv::YuvConstants* constants_for(bool full, bool swapped) {
 
 int aligned(int bytes) { return (bytes + 63) / 64 * 64; }
 
-// Target rows scaled a band at a time.
+// Target rows scaled a band at a time (fewer where the picture shrinks).
 constexpr int kBandRows = 64;
 
 }  // namespace
@@ -80,11 +80,15 @@ bool Scaler::by_libyuv(const AVFrame* frame, std::uint8_t* dst, int pitch, int w
     const int rgb_pitch = aligned(src_w * 4);
     // Rows the filter may read beyond a band's own (a box filter reads a whole step each way).
     const int margin = src_h / height + 2;
-    const int band_src_rows = static_cast<int>((static_cast<std::int64_t>(kBandRows) * src_h + height - 1) / height);
+    // Bands of about kBandRows source rows, however far the picture shrinks.
+    const int band = std::max(1, static_cast<int>(std::min<std::int64_t>(
+                                     kBandRows, static_cast<std::int64_t>(kBandRows) * height / src_h)));
+    const int band_src_rows = static_cast<int>((static_cast<std::int64_t>(band) * src_h + height - 1) / height);
     const std::size_t strip_rows = static_cast<std::size_t>(std::min(src_h, band_src_rows + 2 * margin + 2));
-    if (scratch_.size() != strip_rows * rgb_pitch) scratch_.assign(strip_rows * rgb_pitch, 0);
-    for (int top = 0; top < height; top += kBandRows) {
-        const int rows = std::min(kBandRows, height - top);
+    // A strip of another size is made anew: the old one's memory goes back, not kept behind.
+    if (scratch_.size() != strip_rows * rgb_pitch) std::vector<std::uint8_t>(strip_rows * rgb_pitch).swap(scratch_);
+    for (int top = 0; top < height; top += band) {
+        const int rows = std::min(band, height - top);
         const auto first = static_cast<int>(static_cast<std::int64_t>(top) * src_h / height);
         const auto last = static_cast<int>((static_cast<std::int64_t>(top + rows) * src_h + height - 1) / height);
         // An even first row: it starts a row of chroma.
