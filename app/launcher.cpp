@@ -4,17 +4,25 @@
 #include <strings.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
 
 bool EndsWithImageSuffix(const std::string& arg) {
-    static const char* const kSuffixes[] = {".cue", ".bin", ".nrg", ".toc", ".iso"};
+    static const char* const kSuffixes[] = {".cue", ".bin", ".img", ".nrg", ".toc", ".ccd", ".mds", ".mdf", ".iso"};
     for (const char* s : kSuffixes) {
         const std::size_t n = std::strlen(s);
         if (arg.size() > n && strcasecmp(arg.c_str() + arg.size() - n, s) == 0) return true;
     }
     return false;
+}
+
+// A folder: where the desktop mounted a disc (/media/USER/VIDEOCD), or one the drive table
+// turns away in one line.
+bool IsFolder(const std::string& arg) {
+    std::error_code ec;
+    return std::filesystem::is_directory(arg, ec);
 }
 
 enum LongOnly { OPT_CD = 256, OPT_DISC_INFO, OPT_PBC_MAP };
@@ -51,7 +59,8 @@ const char* LaunchHelpText() {
            "  vornet FILE             play an MPEG file (*.mpg, *.dat)\n"
            "  vornet VIDEOCD          play the Video CD in the drive, with its menus\n"
            "  vornet VIDEOCD1         play the Video CD in the drive without its menus\n"
-           "  vornet IMAGE            play a disc image (.cue .bin .nrg .toc .iso) as VIDEOCD\n"
+           "  vornet IMAGE            play a disc image (.cue .bin .nrg .toc .ccd .mds .iso) as VIDEOCD\n"
+           "  vornet FOLDER           play the disc mounted on that folder as VIDEOCD\n"
            "\n"
            "Options:\n"
            "  --cd SOURCE             make a disc image or a device path a CD drive (repeatable)\n"
@@ -123,8 +132,8 @@ bool ParseLaunchArguments(int argc, char** argv, LaunchRequest& r, std::string& 
     bool image_given = false;
     for (int i = optind; i < argc; ++i) {
         const std::string a = args[i];
-        if (r.words.empty() && EndsWithImageSuffix(a)) {
-            // An image alone is short for --cd IMAGE VIDEOCD.
+        if (r.words.empty() && (EndsWithImageSuffix(a) || IsFolder(a))) {
+            // An image alone is short for --cd IMAGE VIDEOCD; so is the folder a disc is mounted on.
             r.cd_sources.push_back(a);
             image_given = true;
         } else {

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     for (const std::string& source : request.cd_sources) {
         plat::MountResult m = plat::mount_source(source);
         if (!m) std::fprintf(stderr, "vornet: %s\n", m.error.c_str());
+        else if (!m.note.empty()) std::fprintf(stderr, "vornet: %s\n", m.note.c_str());
     }
 
     ReportUnplayableFile(request);

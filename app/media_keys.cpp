@@ -9,6 +9,7 @@
 #include "commands/commands.h"
 #include "disc/catalog.h"
 #include "disc/psd.h"
+#include "disc/volume_set.h"
 #include "media/reply_number.h"
 #include "panel/panel.h"
 #include "pbc/pbc.h"
@@ -77,6 +78,7 @@ public:
         // for its time-out) until an end list; Stop there pauses the item.
         if (PBC_Active == 1 && Is_Paused != 1 && PSD.type != PSD_END_LIST) s.status = plat::PlaybackStatus::playing;
         s.can_play = s.can_pause = s.can_go_next = s.can_go_previous = true;
+        if ((PBC_Active == 1 || Disc_Opened == 1) && DiscInSet()) s.disc_number = Volume_Number;
         if (PBC_Active == 1) {
             s.title = AlbumName() + " list " + std::to_string(PSD_Offset);
             s.track_id = "/org/vornet/list/" + std::to_string(PSD_Offset);

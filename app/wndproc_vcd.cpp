@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "commands/commands.h"
 #include "app/state.h"
+#include "disc/volume_set.h"
 #include "media/media.h"
 #include "panel/panel.h"
 #include "pbc/pbc.h"
@@ -48,6 +49,8 @@ void OnMCINotify(HWND hWnd, WPARAM code) {
                 Is_Paused = 0;
                 Is_Playing = 0;
                 KnobToStart(hWnd);
+                // A whole disc of a set plays on into the set's next disc.
+                if (Disc_Opened == 1 && DiscInSet() && Volume_Number < Volume_Count) OpenSetVolume(hWnd, +1);
             }
             break;
         case MCI_NOTIFY_SUPERSEDED:
@@ -129,6 +132,9 @@ LRESULT WndProcVCD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case MM_MCINOTIFY:
             OnMCINotify(hWnd, wParam);
+            return 0;
+        case WM_VCD_NEXT_VOLUME:
+            OpenSetVolume(hWnd, static_cast<int16_t>(wParam));
             return 0;
         default:
             return DefWindowProc(hWnd, message, wParam, lParam);

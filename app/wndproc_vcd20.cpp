@@ -167,6 +167,11 @@ LRESULT WndProcVCD20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP:
             PanelButtonUp(hWnd, message, wParam, lParam);
             return 0;
+        case WM_VCD_NEXT_VOLUME:
+            // The walk reached the end list: the set's next disc takes over, unless the user
+            // has gone elsewhere in the meantime.
+            if (PSD.type == PSD_END_LIST) OpenSetVolume(hWnd, static_cast<int16_t>(wParam));
+            return 0;
         case MM_MCINOTIFY:
             OnMCINotify(hWnd, wParam);
             return 0;

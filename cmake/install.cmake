@@ -76,7 +76,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Video CD and MPEG player, with the discs'
 set(CPACK_PACKAGE_DESCRIPTION "Vornet plays Video CDs the way a hardware player walks them: the
 disc's own menus, play lists, waits, loops and time-outs, with menu entries chosen by number keys
 or by clicking the picture. It also plays Video CDs without menus and MPEG files, from CD-ROM
-drives or disc images (cue/bin, nrg, toc, iso).")
+drives or disc images (cue/bin, nrg, toc, ccd, mds, iso).")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://vornet.example.org")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

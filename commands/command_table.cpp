@@ -66,10 +66,24 @@ void FB(const CommandCall& c) { CommandFB(c.hWnd, c.keys); }
 void FBPBC(const CommandCall& c) { CommandFBPBC(c.hWnd, c.keys); }
 void FF(const CommandCall& c) { CommandFF(c.hWnd, c.keys); }
 void FFPBC(const CommandCall& c) { CommandFFPBC(c.hWnd, c.keys); }
-void Previous(const CommandCall& c) { CommandPrevious(c.hWnd); }
-void PreviousPBC(const CommandCall& c) { CommandPreviousPBC(c.hWnd); }
-void Next(const CommandCall& c) { CommandNext(c.hWnd); }
-void NextPBC(const CommandCall& c) { CommandNextPBC(c.hWnd); }
+// At the end (the start) of a disc of a set, Next (Previous) goes on to the set's next
+// (previous) disc; everywhere else they step as on a disc alone.
+void Previous(const CommandCall& c) {
+    if (AtSetVolumeEnd(c.hWnd, -1) && OpenSetVolume(c.hWnd, -1)) return;
+    CommandPrevious(c.hWnd);
+}
+void PreviousPBC(const CommandCall& c) {
+    if (AtSetVolumeEnd(c.hWnd, -1) && OpenSetVolume(c.hWnd, -1)) return;
+    CommandPreviousPBC(c.hWnd);
+}
+void Next(const CommandCall& c) {
+    if (AtSetVolumeEnd(c.hWnd, +1) && OpenSetVolume(c.hWnd, +1)) return;
+    CommandNext(c.hWnd);
+}
+void NextPBC(const CommandCall& c) {
+    if (AtSetVolumeEnd(c.hWnd, +1) && OpenSetVolume(c.hWnd, +1)) return;
+    CommandNextPBC(c.hWnd);
+}
 template <char D>
 void Digit(const CommandCall& c) {
     AddNumberKey(c.hWnd, D);

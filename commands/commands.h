@@ -125,6 +125,12 @@ void OpenDiscImage(win::HWND hWnd, const char* path, win::WPARAM keys);
 void OpenDroppedFile(win::HWND hWnd, const char* path, win::WPARAM keys);
 // WM_DROPFILES of the panel or the video window: the first file dropped, opened for the panel.
 win::LRESULT ProcessDroppedFiles(win::HDROP hDrop);
+// A disc of a set of several discs: opens disc Volume_Number + `step` of the set, found beside
+// the current image, in the mode the current disc plays in, and starts it. 1 when it opened.
+int16_t OpenSetVolume(win::HWND hWnd, int16_t step);
+// Whether Next / Previous stand at the end (the start) of this disc of a set, where they go on
+// to the next (the previous) disc.
+bool AtSetVolumeEnd(win::HWND hWnd, int16_t step);
 // Hands an input to the procedure of the mode just switched to: a button release goes through
 // the press-and-release protocol again, a key through the keyboard map, anything else runs the
 // Open CDROM command of the new mode. Returns what the procedure would return (0).

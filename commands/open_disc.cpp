@@ -4,6 +4,9 @@
 // plain one, where the driver plays the whole disc.
 #include <cstring>
 
+#include "disc/disc.h"
+#include "panel/panel.h"
+
 #include "state/state.h"
 #include "commands/commands.h"
 #include "disc/catalog.h"
@@ -14,6 +17,106 @@
 #include "pbc/pbc.h"
 
 using namespace win;
+
+namespace {
+
+// Where the next disc of a set starts, as the disc before it asked; 0 for its first list.
+uint8_t Next_Volume_Start;
+
+// The walk of a disc just opened: from its first list, or from list id 2 when the disc before
+// it in the set asked for that.
+void StartVolumeWalk(HWND hWnd) {
+    const bool lid2 = (Next_Volume_Start & VOLUME_NEXT_USES_LID2) != 0;
+    Next_Volume_Start = 0;
+    const int32_t offset = lid2 ? ListOffsetOfId(2) : -1;
+    if (offset >= 0)
+        AccessPSD(hWnd, PSD_OFFSET, static_cast<uint16_t>(offset));
+    else
+        AccessPSD(hWnd, PSD_FIRST, 0);
+}
+
+// The box that asks for the next disc of a set in a real drive: the tray is out, and once a
+// second the drive is looked at; the box closes itself when the disc asked for is in.
+int16_t Asked_Volume, Asked_Count;
+char Asked_Album[17];
+uint8_t Asked_Drive;
+char Wrong_Disc_Line[96];
+constexpr UINT TIMER_INSERT_DISC = 16;
+
+BOOL InsertDiscDialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            char text[96];
+            wsprintf(text, "Insert disc %d of %d of %s", Asked_Volume, Asked_Count, Asked_Album);
+            SetDlgItemText(hDlg, 101, text);
+            Wrong_Disc_Line[0] = 0;
+            SetTimer(hDlg, TIMER_INSERT_DISC, 1000, nullptr);
+            return TRUE;
+        }
+        case WM_TIMER: {
+            int16_t count = 0, number = 0;
+            char album[17];
+            if (!ReadVolumeLabel(Asked_Drive, &count, &number, album)) return TRUE;
+            if (number == Asked_Volume && count == Asked_Count && std::strcmp(album, Asked_Album) == 0) {
+                KillTimer(hDlg, TIMER_INSERT_DISC);
+                EndDialog(hDlg, IDOK);
+                return TRUE;
+            }
+            char text[96];
+            wsprintf(text, "This is disc %d of %s", number, album);
+            if (std::strcmp(text, Wrong_Disc_Line) != 0) {
+                std::strcpy(Wrong_Disc_Line, text);
+                SetDlgItemText(hDlg, 102, text);
+                TRACE("set: %s\n", text);
+            }
+            return TRUE;
+        }
+        case WM_COMMAND:
+            if (wParam == IDCANCEL) {
+                KillTimer(hDlg, TIMER_INSERT_DISC);
+                EndDialog(hDlg, IDCANCEL);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+// The next disc of a set in a real drive: asked for with the tray out, then opened as Open
+// CDROM opens a disc (`keys` MK_CONTROL: without its menus). Cancel leaves the end as it is.
+int16_t AskForSetVolume(HWND hWnd, int16_t volume, WPARAM keys) {
+    if (Volume_Drive < 0) return 0;
+    Asked_Volume = volume;
+    Asked_Count = Volume_Count;
+    Asked_Drive = static_cast<uint8_t>(Volume_Drive);
+    std::memcpy(Asked_Album, Volume_Album, sizeof Asked_Album);
+    const uint8_t start = volume > Volume_Number ? Volume_Flags : 0;
+    TRACE("set: insert disc %d of %d of %s\n", volume, Volume_Count, Volume_Album);
+    EjectVolumeDrive();
+    if (DialogBox(hInst, MAKEINTRESOURCE(232), hWnd, InsertDiscDialogProc) != IDOK) {
+        OutputDebugString("set: the next disc was not inserted\n");
+        return 0;
+    }
+    TRACE("set: disc %d of %d of %s is in\n", volume, Asked_Count, Asked_Album);
+    PreferDrive(Asked_Drive);
+    Next_Volume_Start = keys ? 0 : start;
+    CommandCall call;
+    call.hWnd = hWnd;
+    call.wParam = keys;
+    call.keys = keys;
+    RunButtonCommand(BTN_OPEN_CDROM, call);
+    Next_Volume_Start = 0;
+    if (keys && Disc_Opened == 1) CommandPlay(hWnd);
+    return 1;
+}
+
+int32_t CurrentTrackNumber(HWND hWnd) {
+    SendMCIQuiet(hWnd, "status mcidrv current track ");
+    return ReplyNumber(MCI_Reply);
+}
+
+}  // namespace
 
 void PlayCommandLineVCD(HWND hWnd) {
     char album[17];
@@ -28,7 +131,8 @@ void PlayCommandLineVCD(HWND hWnd) {
         if (OpenMCIDriver(hWnd, 13)) {
             PBC_Active = 1;
             SendMCI(hWnd, "set mcidrv time format sectors ");
-            AccessPSD(hWnd, PSD_FIRST, 0);
+            ReadDiscVolume();
+            StartVolumeWalk(hWnd);
         }
         SetCursor(old_cursor);
         return;
@@ -95,6 +199,7 @@ void PlayCommandLineVCD(HWND hWnd) {
     Disc_Opened = 1;
     File_Loaded = 0;
     Is_Playing = 1;
+    ReadDiscVolume();
     SetCursor(old_cursor);
 }
 
@@ -155,6 +260,7 @@ LRESULT CommandOpenCDROM(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
     Disc_Opened = 1;
     File_Loaded = 0;
     Is_Playing = 0;
+    ReadDiscVolume();
     SetActiveWindow(hWnd);
     return 8;
 }
@@ -181,7 +287,8 @@ LRESULT CommandOpenCDROM20(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
         }
         PBC_Active = 1;
         SendMCIQuiet(hWnd, "set mcidrv time format sectors ");
-        AccessPSD(hWnd, PSD_FIRST, 0);
+        ReadDiscVolume();
+        StartVolumeWalk(hWnd);
         SetActiveWindow(hWnd);
     } else {
         OutputDebugString("BN_CDROM1.0 (WndProcVCD20)\n");
@@ -251,4 +358,44 @@ LRESULT ProcessDroppedFiles(HDROP hDrop) {
     }
     OpenDroppedFile(hWND_panel, path, GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0);
     return 0;
+}
+
+bool AtSetVolumeEnd(HWND hWnd, int16_t step) {
+    if (!DiscInSet()) return false;
+    if (step > 0 && Volume_Number >= Volume_Count) return false;
+    if (step < 0 && Volume_Number <= 1) return false;
+    if (PBC_Active == 1) {
+        if (step > 0) return PSD.type == PSD_END_LIST;
+        return PSD_Offset == 0 && PSD.previous_offset == PSD_NO_LIST;
+    }
+    if (Disc_Opened != 1) return false;
+    const int32_t track = CurrentTrackNumber(hWnd);
+    return step > 0 ? track >= Last_Track : track <= 1;
+}
+
+int16_t OpenSetVolume(HWND hWnd, int16_t step) {
+    if (!DiscInSet()) return 0;
+    const int16_t volume = static_cast<int16_t>(Volume_Number + step);
+    if (volume < 1 || volume > Volume_Count) return 0;
+    const bool whole = PBC_Active != 1;
+    if (Volume_Image[0] == 0) return AskForSetVolume(hWnd, volume, whole ? MK_CONTROL : 0);
+    char path[256];
+    if (!FindSetVolume(volume, path, sizeof path)) {
+        TRACE("set: disc %d of %d of %s is not beside the image\n", volume, Volume_Count, Volume_Album);
+        return 0;
+    }
+    TRACE("set: disc %d of %d of %s: %s\n", volume, Volume_Count, Volume_Album, path);
+    const uint8_t start = step > 0 ? Volume_Flags : 0;
+    Next_Volume_Start = whole ? 0 : start;
+    OpenDiscImage(hWnd, path, whole ? MK_CONTROL : 0);
+    Next_Volume_Start = 0;
+    if (!whole || Disc_Opened != 1) return PBC_Active == 1 ? 1 : 0;
+    // A whole disc is opened stopped: it plays on, from its second sequence when asked.
+    if ((start & VOLUME_NEXT_USES_TRACK3) && Last_Track >= 2) {
+        SendMCI(hWnd, "set mcidrv time format tmsf ");
+        SendMCI(hWnd, "seek mcidrv to %d ", 2);
+        SendMCI(hWnd, "set mcidrv time format ms ");
+    }
+    CommandPlay(hWnd);
+    return 1;
 }

@@ -5,6 +5,7 @@
 #include "disc/cdrom.h"
 #include "disc/playitem.h"
 #include "disc/psd.h"
+#include "disc/volume_set.h"
 
 // Every variable of the disc folder back to its load value (all zero), memory released.
 void ResetDiscState();

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// True when the name ends in an extension of a disc image (.cue .bin .img .toc .nrg .iso).
+// True when the name ends in an extension of a disc image (.cue .bin .img .toc .nrg .ccd .mds .mdf .iso).
 bool IsDiscImageName(const char* path);
 // Mounts the image (a path mounted before keeps its letter), makes the CD-ROM layer see it and
 // prefers it in the searches. Returns the drive number 0..25, or -1 with the one-line reason,

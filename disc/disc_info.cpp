@@ -64,18 +64,42 @@ bool Exists(char letter, const char* path) {
     return stat(name, &status) == 0;
 }
 
+// The audio tracks of the disc, and whether it has any other.
+int AudioTracks(uint8_t drive, bool& data) {
+    data = false;
+    plat::TrackRange range;
+    if (plat::drive_track_range(drive, range) != plat::CdStatus::ok) return 0;
+    int audio = 0;
+    for (int t = range.first; t <= range.last; ++t) {
+        plat::TrackInfo info;
+        if (plat::drive_track_info(drive, t, info) != plat::CdStatus::ok) continue;
+        if (info.control & plat::kControlData) data = true;
+        else ++audio;
+    }
+    return audio;
+}
+
+// A disc that is no Video CD at all, said as the user knows it.
+std::string NotAVideoCD(uint8_t drive) {
+    bool data = false;
+    const int audio = AudioTracks(drive, data);
+    if (audio > 0 && !data) return "an audio CD (" + Num(audio) + (audio == 1 ? " track" : " tracks") + "), not a Video CD";
+    return "a data CD without Video CD files";
+}
+
 // Why the disc in `drive` was not accepted, checked in the order of the catalogue's tests.
 std::string RejectReason(uint8_t drive) {
     const char letter = static_cast<char>('A' + drive);
     if (!Is_WinNT && !plat::drive_skips_raw_test(drive)) {
         const int32_t check = CheckVCDDisc(drive);
         if (check == CDERR_DEVICE + DEVERR_NOT_READY) return "no disc in the drive";
-        if (check <= 0) return "not a Video CD (no Mode 2 data track with an ISO 9660 volume first on the disc)";
+        if (check <= 0) return NotAVideoCD(drive);
     }
     uint8_t head[60];
     LONG got = ReadHead(letter, "\\VCD\\ENTRIES.VCD", head, 20);
     if (got < 0) {
         if (Exists(letter, "\\SVCD\\ENTRIES.SVD")) return "a Super Video CD, not a Video CD";
+        if (!Exists(letter, "\\VCD\\INFO.VCD") && !Exists(letter, "\\SVCD\\INFO.SVD")) return NotAVideoCD(drive);
         return "not a Video CD (no \\VCD\\ENTRIES.VCD)";
     }
     if (got < 12 || std::memcmp(head, "ENTRYVCD", 8) != 0) return "bad ENTRIES.VCD (no \"ENTRYVCD\" identifier)";
@@ -101,6 +125,24 @@ std::string RejectReason(uint8_t drive) {
     char type[8];
     wsprintf(type, "0x%02X", head[0]);
     return std::string("the first list of \\VCD\\PSD.VCD does not decode (type ") + type + ")";
+}
+
+// The other discs of the set found beside an image: ", \"set\": [...]" for a disc of a set of
+// several discs, nothing for a disc alone.
+std::string SetJson(const char* source) {
+    plat::DiscLabel own;
+    std::string error;
+    if (!plat::read_disc_label(source, own, error) || own.volume_count <= 1) return "";
+    std::vector<std::string> notes;
+    std::string j = ",\n \"set\": [";
+    bool first = true;
+    for (const plat::SetVolume& v : plat::disc_set_beside(source, own, notes)) {
+        j += first ? "" : ", ";
+        first = false;
+        j += "{\"volume\": " + Num(v.volume) + ", \"source\": " + Quote(v.path.c_str()) + "}";
+    }
+    for (const std::string& note : notes) std::fprintf(stderr, "vornet: %s\n", note.c_str());
+    return j + "]";
 }
 
 struct Walk {
@@ -298,6 +340,7 @@ int RunDiscInfo(const char* source) {
         std::fprintf(stderr, "vornet: %s\n", mounted.error.c_str());
         return 1;
     }
+    if (!mounted.note.empty()) std::fprintf(stderr, "vornet: %s\n", mounted.note.c_str());
     InitDiscAccess();
     const uint8_t drive = static_cast<uint8_t>(mounted.drive);
     const char letter = static_cast<char>('A' + drive);
@@ -361,7 +404,7 @@ int RunDiscInfo(const char* source) {
                Num(PlayItemFile.kind) + ", \"start_sector\": " + Num(PlayItemFile.start_sector) + ", \"track\": " +
                Num(PlayItemFile.track) + "}";
     }
-    out += "]}\n";
+    out += "]" + SetJson(source) + "}\n";
     std::fputs(out.c_str(), stdout);
     ExitDiscAccess();
     return 0;
@@ -373,7 +416,7 @@ bool IsDiscImageName(const char* path) {
     if (!dot || std::strchr(dot, '/')) return false;
     char ext[8] = {};
     for (int i = 0; i < 6 && dot[i]; ++i) ext[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(dot[i])));
-    for (const char* e : {".cue", ".bin", ".img", ".toc", ".nrg", ".iso"})
+    for (const char* e : {".cue", ".bin", ".img", ".toc", ".nrg", ".ccd", ".mds", ".mdf", ".iso"})
         if (std::strcmp(ext, e) == 0 && dot[std::strlen(e)] == 0) return true;
     return false;
 }
@@ -382,7 +425,7 @@ int16_t MountDiscImage(const char* path, char* error, std::size_t capacity) {
     error[0] = 0;
     int drive = -1;
     for (int d : plat::cd_drives())
-        if (plat::drive_source_name(d) == path) drive = d;
+        if (plat::drive_source_name(d) == path || plat::drive_image_path(d) == path) drive = d;
     if (drive < 0) {
         const plat::MountResult r = plat::mount_source(path);
         plat::take_mount_failures();  // shown here, not again later
@@ -391,6 +434,7 @@ int16_t MountDiscImage(const char* path, char* error, std::size_t capacity) {
             return -1;
         }
         drive = r.drive;
+        if (!r.note.empty()) std::fprintf(stderr, "vornet: %s\n", r.note.c_str());
         // The CD-ROM layer learns of the new letter.
         ScanCDROMDrives();
     }

@@ -6,4 +6,5 @@ void ResetDiscState() {
     ResetPSDState();
     ResetPlayItemState();
     ResetCDROMState();
+    ResetVolumeState();
 }

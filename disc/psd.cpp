@@ -13,6 +13,7 @@ Item_Entry* Item_Table;
 HGLOBAL Item_Table_Handle;
 uint16_t Item_Table_Capacity;
 AreaRecord Special_Areas[4];
+uint8_t End_List_Next_Disc;
 
 namespace {
 
@@ -78,6 +79,7 @@ int16_t GetItemInfo(PSDRecord* record, uint16_t offset) {
             break;
         case PSD_END_LIST:
             Last_PSD.type = PSD_END_LIST;
+            End_List_Next_Disc = got >= 2 ? buffer[1] : 0;
             return 1;
         default:
             Last_PSD.type = 0;
@@ -165,6 +167,7 @@ int32_t GetItemNum(uint16_t i) {
 }
 
 void ResetPSDState() {
+    End_List_Next_Disc = 0;
     if (Item_Table_Handle) {
         GlobalUnlock(Item_Table_Handle);
         GlobalFree(Item_Table_Handle);

@@ -55,6 +55,9 @@ extern Item_Entry* Item_Table;  // locked for the program's life; null until the
 extern win::HGLOBAL Item_Table_Handle;
 extern uint16_t Item_Table_Capacity;  // entries
 extern AreaRecord Special_Areas[4];   // previous, next, return, default
+// The second byte of the last end list read: on a Super Video CD of a set, the number of the
+// disc the film goes on with (0: none named).
+extern uint8_t End_List_Next_Disc;
 
 int16_t GetItemInfo(PSDRecord* record, uint16_t offset);
 int32_t GetItemNum(uint16_t i);

@@ -32,7 +32,8 @@ inline const std::string& Directory() {
         for (const auto& [name, unit] : std::vector<std::pair<const char*, std::size_t>>{
                  {"/x.bin", 2352}, {"/a.bin", 2352}, {"/b.bin", 2352}, {"/demo.bin", 2352},
                  {"/Disc (Track 01).bin", 2352}, {"/Disc (Track 02).bin", 2352}, {"/m.bin", 2336},
-                 {"/demo_01.img", 2352}, {"/demo_02.img", 2352}, {"/demo_02_pregap.img", 2352}, {"/d.iso", 2048}}) {
+                 {"/demo_01.img", 2352}, {"/demo_02.img", 2352}, {"/demo_02_pregap.img", 2352}, {"/d.iso", 2048},
+                 {"/sheet.bin", 2352}}) {
             std::string sectors(40 * unit, '\0');
             if (unit == 2352)
                 for (std::size_t s = 0; s < 40; ++s) {
@@ -54,6 +55,7 @@ inline void MountAndWalk(const std::string& path) {
         if (r.error.empty() || r.error.find('\n') != std::string::npos) std::abort();  // one line, always
         return;
     }
+    if (r.note.find('\n') != std::string::npos) std::abort();
     plat::TrackRange range;
     if (plat::drive_track_range(r.drive, range) == plat::CdStatus::ok) {
         for (int t = range.first; t <= range.last; ++t) {

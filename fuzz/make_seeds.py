@@ -5,7 +5,8 @@
 
 Seeds go to fuzz/<target>/corpus/ beside this script: PSD files for psd_reader (multiplier byte,
 extended flag, the file), INFO+ENTRIES pairs for vcd_files, cue sheets for cue_mount, the file system sectors of the demo disc for iso_fs; sheets of several files for cue_files, toc
-files for toc_file, small Nero images for nrg_image, the first sectors of the demo disc for
+files for toc_file, small Nero images for nrg_image, a CloneCD table for ccd_table, Alcohol
+descriptors for mds_image, the first sectors of the demo disc for
 bin_sniff (2352 and 2336 bytes) and iso_image; the SVCD catalogue files for svcd_files.
 """
 import os
@@ -17,6 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'tools', 'mkvcd'))
 import mkvcd  # noqa: E402
 import nrg  # noqa: E402
+import clonecd  # noqa: E402
+import alcohol  # noqa: E402
 
 SEED_SECTORS = 24  # the volume descriptors and the directories of the fixture discs
 
@@ -78,6 +81,16 @@ def main():
           b'// CDRDAO TOC\n\nCD_ROM_XA\n\n// Track 1\nTRACK MODE2_RAW\n COPY\n DATAFILE "demo_01.img"\n\n'
           b'// Track 2\nTRACK MODE2_RAW\n COPY\n DATAFILE "demo_02_pregap.img"\n START\n DATAFILE "demo_02.img"\n'
           b' INDEX 00:00:20\n')
+    # Lengths of 00:00:00 and none (the rest of the file), sample counts, #offsets, SILENCE,
+    # START and INDEX, a CD_TEXT block with braces and quotes in its strings.
+    write('toc_file', 'lengths',
+          b'CD_DA\nCD_TEXT { LANGUAGE 0 { TITLE "a } \\"b\\"" TOC_INFO1 { 0, 1, 2 } } }\nTRACK AUDIO\n'
+          b'PREGAP 00:02:00\nFILE "a.bin" 0 00:00:00\nTRACK AUDIO\nSILENCE 00:00:05\nFILE "A.BIN" #2352 588 2352\n'
+          b'START 00:00:02\nINDEX 00:00:03\nTRACK AUDIO\nAUDIOFILE "b.bin" 00:00:10\n')
+    # Names in another case, and a sheet renamed with its file (sheet.cue beside sheet.bin).
+    write('cue_files', 'case', b'FILE "X.BIN" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\n')
+    write('cue_files', 'renamed', b'FILE "menu4.bin" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\n'
+                                  b'TRACK 02 AUDIO\nINDEX 01 00:00:20\n')
     write('toc_file', 'files',
           b'CD_DA\nCATALOG "0000000000000"\nCD_TEXT { LANGUAGE_MAP { 0 : EN } }\nTRACK AUDIO\nNO COPY\n'
           b'FILE "a.bin" 0 00:00:20\nTRACK AUDIO\nPREGAP 00:00:05\nFILE "a.bin" #2352 00:00:20\n'
@@ -100,6 +113,22 @@ def main():
         for v1, name in ((False, 'v2'), (True, 'v1')):
             out = os.path.join(tmp, name + '.nrg')
             nrg.write_nrg(os.path.join(tmp, 'seed.cue'), out, v1=v1)
+            write('nrg_image', name, open(out, 'rb').read())
+        # The same disc as a CloneCD table and as Alcohol descriptors (without and with subchannel).
+        clonecd.write_ccd(os.path.join(tmp, 'seed.cue'), os.path.join(tmp, 'seed.ccd'))
+        write('ccd_table', 'two_tracks', open(os.path.join(tmp, 'seed.ccd'), 'rb').read())
+        for sub, name in ((False, 'two_tracks'), (True, 'two_tracks_sub')):
+            alcohol.write_mds(os.path.join(tmp, 'seed.cue'), os.path.join(tmp, name + '.mds'), sub=sub)
+            write('mds_image', name, open(os.path.join(tmp, name + '.mds'), 'rb').read())
+        # The same sectors track at once: the 150-sector gap before track 2 is not stored.
+        with open(os.path.join(tmp, 'tao.bin'), 'wb') as f:
+            f.write(head[:20 * mkvcd.RAW] + b'\0' * (150 * mkvcd.RAW) + head[20 * mkvcd.RAW:])
+        with open(os.path.join(tmp, 'tao.cue'), 'w') as f:
+            f.write('FILE "tao.bin" BINARY\n TRACK 01 MODE2/2352\n  INDEX 01 00:00:00\n'
+                    ' TRACK 02 MODE2/2352\n  INDEX 00 00:00:20\n  INDEX 01 00:02:20\n')
+        for v1, name in ((False, 'tao_v2'), (True, 'tao_v1')):
+            out = os.path.join(tmp, name + '.nrg')
+            nrg.write_tao(os.path.join(tmp, 'tao.cue'), out, v1=v1)
             write('nrg_image', name, open(out, 'rb').read())
     if os.path.exists(iso):
         with open(iso, 'rb') as f:

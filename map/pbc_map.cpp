@@ -207,6 +207,30 @@ std::vector<std::pair<uint16_t, uint16_t>> ListTable() {
     return offsets;
 }
 
+// A disc of a set: its end lists lead on to the set's next disc, drawn as a node of its own
+// (dashed when no image of it lies beside this one).
+void AddNextDisc(plat::pbcmap::Graph& graph, const std::vector<ReadList>& lists) {
+    ReadDiscVolume();
+    if (!DiscInSet() || Volume_Number >= Volume_Count) return;
+    const int16_t next = static_cast<int16_t>(Volume_Number + 1);
+    char path[256];
+    Node node;
+    node.kind = NodeKind::next_disc;
+    node.name = "DISC" + std::to_string(next);
+    node.heading = "disc " + std::to_string(next);
+    node.missing = !FindSetVolume(next, path, sizeof path);
+    const std::string where = node.missing ? std::string("not found beside this image") : std::string(path);
+    node.lines.push_back("of " + std::to_string(Volume_Count) + " of " + Volume_Album);
+    node.lines.push_back(where.substr(where.find_last_of('/') + 1));
+    bool led_to = false;
+    for (const ReadList& l : lists) {
+        if (!l.decodes || !l.end) continue;
+        graph.edges.push_back(Edge{ListNodeName(l.offset), node.name, "next disc", EdgeKind::link});
+        led_to = true;
+    }
+    if (led_to) graph.nodes.push_back(std::move(node));
+}
+
 }  // namespace
 
 std::string ListNodeName(uint16_t offset) {
@@ -257,5 +281,6 @@ plat::pbcmap::Graph BuildPBCMap() {
         for (const Link& link : LinksOf(l))
             graph.edges.push_back(Edge{ListNodeName(l.offset), ListNodeName(link.to), link.label, link.edge});
     }
+    AddNextDisc(graph, lists);
     return graph;
 }

@@ -23,6 +23,7 @@ int RunPBCMap(const char* source, const char* out) {
         std::fprintf(stderr, "vornet: %s\n", mounted.error.c_str());
         return 1;
     }
+    if (!mounted.note.empty()) std::fprintf(stderr, "vornet: %s\n", mounted.note.c_str());
     InitDiscAccess();
     const uint8_t drive = static_cast<uint8_t>(mounted.drive);
     char album[17];

@@ -22,7 +22,7 @@ constexpr std::size_t Load_Path_Room = sizeof MCI_Command - sizeof "load mcidrv 
 // MPEG files first, as always; disc images are the second choice.
 const char Open_File_Filter[] =
     "MPEG Files(*.mpg;*.dat)\0*.mpg;*.dat\0"
-    "Disc Images(*.cue;*.bin;*.img;*.toc;*.nrg;*.iso)\0*.cue;*.bin;*.img;*.toc;*.nrg;*.iso\0"
+    "Disc Images(*.cue;*.bin;*.img;*.toc;*.nrg;*.ccd;*.mds;*.mdf;*.iso)\0*.cue;*.bin;*.img;*.toc;*.nrg;*.ccd;*.mds;*.mdf;*.iso\0"
     "All Files(*.*)\0*.*\0";
 
 void ShowPathTooLong(HWND hWnd) {

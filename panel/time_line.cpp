@@ -8,6 +8,7 @@
 
 #include "state/state.h"
 #include "disc/psd.h"
+#include "disc/volume_set.h"
 #include "panel/panel.h"
 #include "platform/overlay.h"
 
@@ -78,7 +79,7 @@ bool ReadTimeText(HWND hWnd, char* text, std::size_t size, bool with_list) {
     char format[32];
     if (!Ask(hWnd, "status mcidrv time format ", format, sizeof format) || !format[0]) return false;
     int32_t elapsed = 0, total = 0;
-    char where[32] = "";
+    char where[48] = "";
     bool ok = true;
     if (Disc_Opened == 1 && PBC_Active != 1) {
         // A whole disc: the time within the track that plays.
@@ -105,6 +106,11 @@ bool ReadTimeText(HWND hWnd, char* text, std::size_t size, bool with_list) {
     std::snprintf(command, sizeof command, "set mcidrv time format %s ", format);
     Ask(hWnd, command, ignored, sizeof ignored);
     if (!ok) return false;
+    // A disc of a set says which one it is.
+    if (DiscInSet()) {
+        const std::size_t used = std::strlen(where);
+        std::snprintf(where + used, sizeof where - used, "%sdisc %d/%d", used ? "  " : "", Volume_Number, Volume_Count);
+    }
     FormatTimeText(text, size, elapsed, total, where);
     return true;
 }

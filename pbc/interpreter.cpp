@@ -206,6 +206,13 @@ int16_t EnterList(HWND hWnd, int16_t mode, uint16_t offset, const SkipChain* cha
         result = StartPlayItem(hWnd);
     } else if (PSD.type == PSD_SELECTION_LIST) {
         result = StartPlayItem(hWnd);
+    } else if (PSD.type == PSD_END_LIST && DiscInSet()) {
+        // The film goes on on the set's next disc, once this walk has returned: the disc that
+        // a Super Video CD's end list names, else the one after this.
+        int16_t next = static_cast<int16_t>(Volume_Number + 1);
+        if (Disc_Is_SVCD && End_List_Next_Disc != 0) next = End_List_Next_Disc;
+        if (next != Volume_Number && next >= 1 && next <= Volume_Count)
+            PostMessage(hWND_panel, WM_VCD_NEXT_VOLUME, static_cast<WPARAM>(next - Volume_Number), 0);
     }
     SetCursor(old_cursor);
     return result;

@@ -11,6 +11,10 @@ constexpr int16_t PSD_FIRST = 100, PSD_PREVIOUS = 101, PSD_NEXT = 102, PSD_OFFSE
 // The two default offsets that stand for the selection of the entry point being played.
 constexpr uint16_t PSD_MULTI_DEFAULT = 0xFFFE, PSD_MULTI_DEFAULT_NO_NUMBERS = 0xFFFD;
 
+// Posted to the panel when a walk reaches the end list of a disc that is one of a set of
+// discs; wParam 1: the next disc of the set plays on from here.
+constexpr win::UINT WM_VCD_NEXT_VOLUME = win::WM_USER + 20;
+
 // Notify code of the MPEG driver: the stream reached an auto-pause point.
 constexpr win::WPARAM MCI_NOTIFY_AUTO_PAUSE = 16;
 

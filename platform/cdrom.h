@@ -78,6 +78,9 @@ public:
 
     // What the user named: an image path, a device path, "memory".
     virtual std::string name() const = 0;
+    // One line for the user about how the source was read, when it was not read as it says
+    // (an image whose sheet names a file that is not there); empty otherwise.
+    virtual std::string note() const { return {}; }
     // A real drive: its tray moves and its disc may change behind our back.
     virtual bool is_device() const { return false; }
 
@@ -119,8 +122,9 @@ struct MemoryDisc {
 };
 std::unique_ptr<DriveSource> make_memory_source(MemoryDisc disc);
 
-// Opens a disc image (.cue, .bin, .toc, .nrg, .iso) or a device path as a source. On failure
-// returns null and puts a one-line reason into `error`.
+// Opens a disc image (.cue, .bin, .toc, .nrg, .ccd, .mds, .iso), a device path or the folder
+// where a disc is mounted as a source. On failure returns null and puts a one-line reason into
+// `error`.
 std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& error);
 
 // ---------------------------------------------------------------------------------------------
@@ -129,6 +133,7 @@ std::unique_ptr<DriveSource> open_source(const std::string& path, std::string& e
 struct MountResult {
     int drive = -1;       // 0..25, or -1 on failure
     std::string error;    // one line, naming the source, when drive is -1
+    std::string note;     // one line, naming the source, about how it was read (see DriveSource::note)
     char letter() const { return drive >= 0 ? static_cast<char>('A' + drive) : '\0'; }
     explicit operator bool() const { return drive >= 0; }
 };
@@ -161,6 +166,8 @@ bool is_cd_drive(int drive);
 std::vector<int> cd_drives();
 // The source name behind a drive ("" when none).
 std::string drive_source_name(int drive);
+// The image file behind a drive, as an absolute path ("" for a device or sectors in memory).
+std::string drive_image_path(int drive);
 
 // ---------------------------------------------------------------------------------------------
 // Requests to one drive. An ejected image reads as no_disc until close tray.
@@ -209,5 +216,32 @@ CdStatus read_disc_file(const DiscFileInfo& file, std::uint64_t offset, std::spa
 // driver needs each sector's subheader). Fails with out_of_range past the file's end.
 CdStatus read_disc_file_raw(const DiscFileInfo& file, std::uint32_t first_sector, std::uint32_t count,
                             std::span<std::uint8_t> out);
+
+// ---------------------------------------------------------------------------------------------
+// Sets of discs. A film on several discs says so in each disc's INFO.VCD / INFO.SVD: the same
+// album id, the number of discs in the set and the disc's own number.
+
+struct DiscLabel {
+    std::string album;              // the album id, without blanks or NULs at its end
+    int volume_count = 0;
+    int volume_number = 0;
+    std::uint8_t status_flags = 0;  // INFO byte 43: 0x20 next disc starts at list 2, 0x40 at track 3
+    bool svcd = false;
+};
+
+// Reads the label of an image that is in no drive (a few sectors). Kept for the run while the
+// file keeps its size and time. False with a one-line reason naming the file.
+bool read_disc_label(const std::string& image_path, DiscLabel& out, std::string& error);
+
+struct SetVolume {
+    int volume = 0;
+    std::string path;
+};
+// The other discs of `own`'s set among the images in the folder of `image_path`, whatever
+// their names, by volume number. Candidates that claim a place they cannot have (another
+// count, a number above the count, a Video CD among Super Video CDs, a second image of one
+// volume) are left out with a line each in `notes`.
+std::vector<SetVolume> disc_set_beside(const std::string& image_path, const DiscLabel& own,
+                                       std::vector<std::string>& notes);
 
 }  // namespace plat

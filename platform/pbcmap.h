@@ -21,7 +21,8 @@ struct Still {
     std::vector<OverlayBox> areas;
 };
 
-enum class NodeKind { play_list, selection_list, end_list, broken };
+// next_disc: the next disc of a set of discs, where the end lists lead.
+enum class NodeKind { play_list, selection_list, end_list, broken, next_disc };
 
 struct Node {
     std::string name;                // "L0008": what tools find as the node's title
@@ -31,6 +32,7 @@ struct Node {
     std::optional<Still> still;      // selection lists
     bool first = false;              // where the walk starts
     bool unreached = false;          // in the list table, but no link leads to it
+    bool missing = false;            // next_disc: no image of that disc was found
 };
 
 enum class EdgeKind { link, selection, timeout };

@@ -365,6 +365,9 @@ int MessageBox(HWND hWndOwner, const char* text, const char* caption, UINT type)
 int DialogBox(HINSTANCE hInstance, const char* lpTemplate, HWND hWndOwner, DLGPROC lpDialogFunc);
 BOOL EndDialog(HWND hDlg, int nResult);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+// Replaces the text of a dialog's control and draws the box again. FALSE when there is no such
+// control.
+BOOL SetDlgItemText(HWND hDlg, int nIDDlgItem, const char* lpString);
 
 // Files dropped on a window (the desktop's drag and drop) arrive as WM_DROPFILES with an HDROP.
 // DragQueryFile with iFile 0xFFFF gives the number of files; otherwise it copies file iFile's

@@ -1,4 +1,5 @@
-// The program's dialog templates: 202, the About box, and 212, the start-up picture.
+// The program's dialog templates: 202, the About box, 212, the start-up picture, and 232, the
+// box that asks for the next disc of a set.
 #include "platform/dialog.h"
 #include "platform/resources.h"
 
@@ -39,6 +40,22 @@ const DLGTEMPLATE Splash_Dialog = {
     Splash_Items, sizeof Splash_Items / sizeof Splash_Items[0],
 };
 
+// The next disc of a set, asked for while the drive's tray is out: 101 says which disc, 102 what
+// disc is in instead.
+const DLGITEMTEMPLATE Insert_Disc_Items[] = {
+    {DialogControl::text, TEXT_STYLE, 10, 10, 180, 10, 101, "", 0},
+    {DialogControl::text, TEXT_STYLE, 10, 24, 180, 10, 102, "", 0},
+    {DialogControl::button, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 75, 42, 50, 14, IDCANCEL, "Cancel", 0},
+};
+
+const DLGTEMPLATE Insert_Disc_Dialog = {
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
+    30, 20, 200, 64,
+    "Next disc",
+    8, "MS Sans Serif",
+    Insert_Disc_Items, sizeof Insert_Disc_Items / sizeof Insert_Disc_Items[0],
+};
+
 }  // namespace
 
 namespace plat {
@@ -46,6 +63,7 @@ namespace plat {
 void register_builtin_dialogs() {
     register_resource(win::RT_DIALOG, 202, &About_Dialog, sizeof About_Dialog);
     register_resource(win::RT_DIALOG, 212, &Splash_Dialog, sizeof Splash_Dialog);
+    register_resource(win::RT_DIALOG, 232, &Insert_Disc_Dialog, sizeof Insert_Disc_Dialog);
 }
 
 }  // namespace plat

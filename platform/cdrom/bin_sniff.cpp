@@ -76,7 +76,8 @@ bool sniff_bin_layout(const std::string& bin_path, ImageLayout& layout, std::str
     };
     const std::int64_t sectors = known ? static_cast<std::int64_t>(bytes / stored_bytes(form)) : 0;
     if (!known || sectors <= 16 || sectors > 0x7FFFFFFF / 2) {
-        error = "no cue sheet next to the .bin file, and its sectors hold no CD-ROM volume to read the layout from";
+        error = "no cue sheet next to the .bin file, and it holds no CD-ROM file system to tell its tracks from "
+                "(the .bin of an audio CD needs its cue sheet)";
         return false;
     }
 

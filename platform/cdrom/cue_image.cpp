@@ -5,6 +5,32 @@
 #include "platform/cdrom/image_layout.h"
 
 namespace plat {
+namespace {
+
+std::string leaf_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// A sheet whose one file was renamed with it: the .bin or .img of the sheet's own name.
+std::string renamed_data_file(const std::string& cue_path) {
+    const std::string leaf = leaf_of(cue_path);
+    const std::string stem = leaf.substr(0, leaf.find_last_of('.'));
+    for (const char* ext : {".bin", ".img"}) {
+        const std::string path = find_beside(cue_path, stem + ext);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+    }
+    return "";
+}
+
+}  // namespace
+
+bool cue_sheet_names(const std::string& cue_path, const std::string& data_path) {
+    std::string text, why, error;
+    CueSheet sheet;
+    if (!read_image_text(cue_path, kCueMaxBytes, text, why) || !parse_cue_sheet(text, sheet, error)) return true;
+    for (const std::string& name : sheet.files)
+        if (same_file(find_beside(cue_path, name), data_path)) return true;
+    return false;
+}
 
 bool read_cue_layout(const std::string& cue_path, ImageLayout& layout, std::string& error) {
     std::string text;
@@ -24,9 +50,19 @@ bool read_cue_layout(const std::string& cue_path, ImageLayout& layout, std::stri
     std::vector<std::pair<dev_t, ino_t>> seen;
     for (std::size_t f = 0; f < sheet.files.size(); ++f) {
         const std::string& name = sheet.files[f];
-        const std::string path = beside(cue_path, name);
+        std::string path = find_beside(cue_path, name);
         std::uint64_t bytes = 0;
-        const FileHandle file = open_image_file(path, bytes, why);
+        FileHandle file = open_image_file(path, bytes, why);
+        if (file.get() < 0 && why == "is missing" && sheet.files.size() == 1) {
+            // Renamed with its sheet ("holiday.cue" still naming "menu4.bin" beside holiday.bin).
+            const std::string renamed = renamed_data_file(cue_path);
+            if (!renamed.empty()) {
+                path = renamed;
+                file = open_image_file(path, bytes, why);
+                layout.note = "the cue sheet names \"" + printable(name) + "\", which is not there; reading \"" +
+                              printable(leaf_of(renamed)) + "\" instead";
+            }
+        }
         if (file.get() < 0) {
             error = "the data file \"" + printable(name) + "\" named by the cue sheet " + why;
             return false;

@@ -87,6 +87,9 @@ constexpr std::array<Mode, 6> kModes = {{
     {"MODE2/2048", SectorForm::mode2_form1_2048, kControlData},
 }};
 
+// What a time in a sheet must look like, for the lines that refuse one.
+constexpr const char* kTimeForm = "(minutes:seconds:frames, with seconds below 60 and frames below 75)";
+
 std::string quoted(std::string_view name) { return "\"" + printable(name.substr(0, 200)) + "\""; }
 
 }  // namespace
@@ -172,7 +175,8 @@ bool parse_cue_sheet(std::string_view text, CueSheet& out, std::string& error) {
             int number = 0;
             std::int32_t frame = 0;
             if (!parse_number(words[1], number) || number > 99) return fail("bad index number");
-            if (!parse_msf(words[2], frame)) return fail("bad index time " + printable(words[2].substr(0, 40)));
+            if (!parse_msf(words[2], frame))
+                return fail("bad index time " + printable(words[2].substr(0, 40)) + " " + kTimeForm);
             if (number <= last_index_no) return fail("index numbers out of order");
             if (frame < last_index_frame) return fail("index time goes backwards");
             if (number > 1 && !track_has_index1)
@@ -195,7 +199,8 @@ bool parse_cue_sheet(std::string_view text, CueSheet& out, std::string& error) {
             if (out.tracks.empty()) return fail(std::string(pre ? "PREGAP" : "POSTGAP") + " before TRACK");
             if (words.size() != 2) return fail(std::string(pre ? "PREGAP" : "POSTGAP") + " needs a time");
             std::int32_t frames = 0;
-            if (!parse_msf(words[1], frames)) return fail("bad gap time " + printable(words[1].substr(0, 40)));
+            if (!parse_msf(words[1], frames))
+                return fail("bad gap time " + printable(words[1].substr(0, 40)) + " " + kTimeForm);
             CueTrack& t = out.tracks.back();
             if (pre) {
                 if (!t.indexes.empty()) return fail("PREGAP after INDEX");

@@ -24,6 +24,7 @@ struct DirEntry {
 struct Drive {
     std::mutex mutex;
     std::unique_ptr<DriveSource> source;
+    std::string image_path;         // the image file, made absolute when mounted; "" for a device
     bool tray_open = false;         // an image taken out by eject
     std::uint32_t serial = 1;
     bool root_known = false;

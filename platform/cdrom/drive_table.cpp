@@ -1,10 +1,13 @@
 // The table of drive letters and the requests to one drive.
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "platform/cdrom/drive.h"
+#include "platform/cdrom/mount_table.h"
 #include "platform/cdrom/sources.h"
 
 namespace plat {
@@ -86,16 +89,36 @@ int scan_real_drives() {
 }
 
 MountResult mount_source(const std::string& path) {
+    // The folder a disc is mounted on stands for its drive, which keeps its letter.
+    std::string device = path;
+    struct stat st {};
+    if (std::string behind, why; ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                                 disc_behind_folder(path, behind, why))
+        device = behind;
     {
         Table& t = table();
         std::lock_guard lock(t.mutex);
-        if (const int d = device_slot(t, path); d >= 0) return MountResult{d, {}};
-        if (free_slot(t) < 0) return MountResult{-1, path + ": no free drive letter"};
+        if (const int d = device_slot(t, device); d >= 0) return MountResult{d, {}, {}};
+        if (free_slot(t) < 0) return MountResult{-1, path + ": no free drive letter", {}};
     }
     std::string error;
     auto source = open_source(path, error);
     const bool opened = source != nullptr;
-    MountResult r = opened ? mount_drive_source(std::move(source)) : MountResult{-1, error};
+    const std::string note = opened ? source->note() : std::string();
+    const bool is_device = opened && source->is_device();
+    const std::string image = opened ? source->name() : path;
+    MountResult r = opened ? mount_drive_source(std::move(source)) : MountResult{-1, error, {}};
+    if (r && !note.empty()) r.note = printable(path) + ": " + note;
+    if (r && !is_device) {
+        // The player moves to its own folder after start-up: a relative name would then name
+        // another file.
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(image, ec);
+        if (auto d = get_drive(r.drive)) {
+            std::lock_guard lock(d->mutex);
+            d->image_path = ec ? image : absolute.lexically_normal().string();
+        }
+    }
     if (!r) {
         if (opened) r.error = printable(path) + ": " + r.error;
         Table& t = table();
@@ -133,16 +156,16 @@ std::vector<std::string> take_mount_failures() {
 }
 
 MountResult mount_drive_source(std::unique_ptr<DriveSource> source, int drive) {
-    if (!source) return MountResult{-1, "no source"};
+    if (!source) return MountResult{-1, "no source", {}};
     Table& t = table();
     std::lock_guard lock(t.mutex);
     if (drive < 0) drive = free_slot(t);
-    if (drive < 0 || drive >= kDriveCount) return MountResult{-1, "no free drive letter"};
-    if (t.slots[drive]) return MountResult{-1, "the drive letter is in use"};
+    if (drive < 0 || drive >= kDriveCount) return MountResult{-1, "no free drive letter", {}};
+    if (t.slots[drive]) return MountResult{-1, "the drive letter is in use", {}};
     auto d = std::make_shared<Drive>();
     d->source = std::move(source);
     t.slots[drive] = std::move(d);
-    return MountResult{drive, {}};
+    return MountResult{drive, {}, {}};
 }
 
 void unmount_drive(int drive) {
@@ -171,6 +194,13 @@ std::vector<int> cd_drives() {
     for (int d = 0; d < kDriveCount; ++d)
         if (t.slots[d]) out.push_back(d);
     return out;
+}
+
+std::string drive_image_path(int drive) {
+    auto d = get_drive(drive);
+    if (!d) return "";
+    std::lock_guard lock(d->mutex);
+    return d->image_path;
 }
 
 std::string drive_source_name(int drive) {

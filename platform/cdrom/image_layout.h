@@ -44,13 +44,20 @@ struct ImageExtent {
     int file = -1;              // index into files; -1 for the generated forms
     std::uint64_t offset = 0;   // byte offset of the first sector in the file
     SectorForm form = SectorForm::raw;
+    // Bytes from one stored sector to the next when the file keeps more than the sector after
+    // each (96 bytes of subchannel data); 0: the sector's own size.
+    std::uint32_t stride = 0;
 };
+
+// Bytes from one sector of the extent to the next in its file.
+std::uint64_t extent_stride(const ImageExtent& extent);
 
 struct ImageLayout {
     std::string name;                  // what the user named
     std::vector<ImageFile> files;
     std::vector<ImageExtent> extents;  // in LSN order, without holes, from LSN 0
     std::vector<TrackInfo> tracks;     // numbered from 1 without gaps
+    std::string note;                  // one line for the user when the image was read in another way than it says
 };
 
 // Checks a layout from any reader: extents in order and without holes, tracks in order and
@@ -103,10 +110,28 @@ std::string directory_of(const std::string& path);
 // the image's directory.
 std::string beside(const std::string& image_path, const std::string& name);
 
+// The file an image names, as beside() finds it; when there is no such file, the one file of
+// that folder whose name matches without regard to case (sheets made on Windows name
+// "CDDA.BIN" beside cdda.bin). The beside() path when neither is there.
+std::string find_beside(const std::string& image_path, const std::string& name);
+// The same file (device and inode) by two names.
+bool same_file(const std::string& a, const std::string& b);
+
 // Readers. Each fills `layout` from the image's own file and checks it; false with a reason.
 bool read_cue_layout(const std::string& cue_path, ImageLayout& layout, std::string& error);
+// Whether the sheet at `cue_path` names the file `data_path` (true too for a sheet that cannot
+// be read, so that its fault is shown).
+bool cue_sheet_names(const std::string& cue_path, const std::string& data_path);
 bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::string& error);
 bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::string& error);
+// The file beside `path` of the same name with the extension `ext` (".img"), in capitals or
+// not, whichever is there (the capitals of `path` first), else the one file of the folder with
+// that name in any case; that name in the case of `path` when there is none.
+std::string file_of_same_name(const std::string& path, const std::string& ext);
+// A CloneCD table (.ccd) with its .img beside it.
+bool read_ccd_layout(const std::string& ccd_path, ImageLayout& layout, std::string& error);
+// An Alcohol descriptor (.mds) with the .mdf it names.
+bool read_mds_layout(const std::string& mds_path, ImageLayout& layout, std::string& error);
 // A .bin or .img with no sheet: the layout read from its sectors.
 bool sniff_bin_layout(const std::string& bin_path, ImageLayout& layout, std::string& error);
 

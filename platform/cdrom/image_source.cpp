@@ -1,6 +1,8 @@
 // The sectors of a disc image, served from its layout: raw sectors as stored, the shorter
 // forms with the sync and header they were stored without, gaps as empty sectors.
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +35,7 @@ public:
     }
 
     std::string name() const override { return layout_.name; }
+    std::string note() const override { return layout_.note; }
 
     CdStatus track_range(TrackRange& out) override {
         out.first = layout_.tracks.front().number;
@@ -55,8 +58,7 @@ public:
     CdStatus read_raw_sector(std::int32_t lsn, std::span<std::uint8_t, kRawSectorBytes> out) override {
         const ImageExtent* e = extent_of(lsn);
         if (e == nullptr) return CdStatus::out_of_range;
-        const std::size_t unit = stored_bytes(e->form);
-        const std::uint64_t at = e->offset + static_cast<std::uint64_t>(lsn - e->first_lsn) * unit;
+        const std::uint64_t at = e->offset + static_cast<std::uint64_t>(lsn - e->first_lsn) * extent_stride(*e);
         const int fd = e->file >= 0 ? files_[static_cast<std::size_t>(e->file)].get() : -1;
         std::memset(out.data(), 0, kRawSectorBytes);
         switch (e->form) {
@@ -75,10 +77,14 @@ public:
                 out[kSubheaderOffset + 2] = out[kSubheaderOffset + 6] = 0x08;  // submode: data
                 return read_at(fd, at, out.data() + kMode2DataOffset, kForm1DataBytes) ? CdStatus::ok
                                                                                       : CdStatus::read_error;
-            case SectorForm::zero_data:
+            case SectorForm::zero_data: {
                 sector::write_header(out, lsn, 2);
                 out[kSubheaderOffset + 2] = out[kSubheaderOffset + 6] = kSubmodeForm2;
+                // With the EDC a disc's writer gives an empty Form 2 sector (vcdimager does).
+                const std::uint32_t e = sector::edc(std::span<const std::uint8_t>(out.data() + kSubheaderOffset, 2332));
+                for (int k = 0; k < 4; ++k) out[kSubheaderOffset + 2332 + k] = static_cast<std::uint8_t>(e >> (8 * k));
                 return CdStatus::ok;
+            }
             case SectorForm::zero_audio:
                 return CdStatus::ok;
         }
@@ -117,6 +123,10 @@ std::size_t stored_bytes(SectorForm form) {
     return 0;
 }
 
+std::uint64_t extent_stride(const ImageExtent& extent) {
+    return extent.stride != 0 ? extent.stride : stored_bytes(extent.form);
+}
+
 const char* form_name(SectorForm form) {
     switch (form) {
         case SectorForm::raw: return "MODE2/2352";
@@ -138,6 +148,30 @@ std::string directory_of(const std::string& path) {
 std::string beside(const std::string& image_path, const std::string& name) {
     if (!name.empty() && name.front() == '/') return name;
     return directory_of(image_path) + "/" + name;
+}
+
+std::string find_beside(const std::string& image_path, const std::string& name) {
+    const std::string path = beside(image_path, name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = path.substr(0, slash == 0 ? 1 : slash);
+    const std::string leaf = path.substr(slash + 1);
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return path;
+    std::string found;
+    int matches = 0;
+    while (const dirent* e = ::readdir(d)) {
+        if (::strcasecmp(e->d_name, leaf.c_str()) == 0 && ++matches == 1) found = e->d_name;
+    }
+    ::closedir(d);
+    if (matches != 1) return path;  // two files that differ only in case: neither is taken
+    return (dir == "/" ? std::string() : dir) + "/" + found;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat x {}, y {};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 FileHandle open_image_file(const std::string& path, std::uint64_t& bytes, std::string& why) {
@@ -204,7 +238,11 @@ bool check_image_layout(const ImageLayout& layout, const std::vector<std::uint64
                 error = "a track without a file";
                 return false;
             }
-            const std::uint64_t end = e.offset + static_cast<std::uint64_t>(e.count) * unit;
+            if (e.stride != 0 && e.stride < unit) {
+                error = "a track's sectors overlap in their file";
+                return false;
+            }
+            const std::uint64_t end = e.offset + static_cast<std::uint64_t>(e.count - 1) * extent_stride(e) + unit;
             if (end > file_bytes[static_cast<std::size_t>(e.file)]) {
                 error = "\"" + printable(layout.files[static_cast<std::size_t>(e.file)].shown) +
                         "\" is shorter than its tracks";

@@ -48,6 +48,7 @@ struct NrgTrack {
     std::uint64_t index0 = 0, index1 = 0, end = 0;  // byte offsets in the image
     std::uint8_t control = 0;
     bool control_known = false;
+    std::int64_t tao_lsn = -1;  // track-at-once: where the track starts on the disc
 };
 
 }  // namespace
@@ -113,10 +114,11 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
                 const std::uint8_t* e = d + 22 + k * entry;
                 NrgTrack t;
                 const std::uint16_t sector_size = be16(e + 12);
-                const std::uint16_t mode = be16(e + 14);
+                // The mode is one byte; Nero leaves the byte after it 0.
+                const std::uint8_t mode = e[14];
                 if (!form_of(mode, sector_size, t.form))
-                    return fail("track " + std::to_string(k + 1) + " has a sector mode that is not supported (mode " +
-                                std::to_string(mode) + ", " + std::to_string(sector_size) + " bytes)");
+                    return fail("track " + std::to_string(k + 1) + " is stored in a way the player cannot read (" +
+                                std::to_string(sector_size) + "-byte sectors of a kind it does not know)");
                 t.index0 = x ? be64(e + 18) : be32(e + 18);
                 t.index1 = x ? be64(e + 26) : be32(e + 22);
                 t.end = x ? be64(e + 34) : be32(e + 26);
@@ -135,12 +137,14 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
                 const std::uint64_t length = x ? be64(e + 8) : be32(e + 4);
                 const std::uint32_t mode = be32(e + (x ? 16 : 8));
                 NrgTrack t;
-                if (mode > 0xFFFF) return fail("track " + std::to_string(k + 1) + " has a sector mode that is not supported");
+                t.tao_lsn = be32(e + (x ? 20 : 12));
+                const std::string unknown = "track " + std::to_string(k + 1) + " is stored in a way the player cannot read";
+                if (mode > 0xFFFF) return fail(unknown);
                 SectorForm form{};
                 bool ok = false;
                 for (std::uint16_t size_guess : {2048, 2336, 2352})
                     if (!ok && form_of(static_cast<std::uint16_t>(mode), size_guess, form)) ok = true;
-                if (!ok) return fail("track " + std::to_string(k + 1) + " has a sector mode that is not supported");
+                if (!ok) return fail(unknown);
                 t.form = form;
                 t.index0 = t.index1 = offset;
                 if (length > UINT64_MAX - offset) return fail("track " + std::to_string(k + 1) + " is longer than the image");
@@ -178,6 +182,17 @@ bool read_nrg_layout(const std::string& nrg_path, ImageLayout& layout, std::stri
         if ((t.index1 - t.index0) % unit != 0 || (t.end - t.index1) % unit != 0)
             return fail(which + " is not a whole number of sectors");
         previous_end = t.end;
+        if (t.tao_lsn >= 0) {
+            // Track at once: the image leaves out the 150-sector gap written before every
+            // track after the first; the track's own address says where it lies.
+            const std::int64_t start = t.tao_lsn + 150 * static_cast<std::int64_t>(k);
+            if (start < lsn) return fail(which + " overlaps the track before it");
+            if (start > lsn + 150) return fail(which + " starts past the end of the track before it");
+            if (start > lsn)
+                layout.extents.push_back({static_cast<std::int32_t>(lsn), static_cast<std::int32_t>(start - lsn), -1, 0,
+                                          t.form == SectorForm::audio ? SectorForm::zero_audio : SectorForm::zero_data});
+            lsn = start;
+        }
         // Track 1's pregap lies before the disc's first sector.
         const std::uint64_t from = k == 0 ? t.index1 : t.index0;
         const std::int64_t pregap = static_cast<std::int64_t>((t.index1 - from) / unit);

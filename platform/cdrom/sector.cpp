@@ -27,4 +27,13 @@ bool header_matches(std::span<const std::uint8_t, kRawSectorBytes> raw, std::int
            raw[14] == to_bcd(frames % 75);
 }
 
+std::uint32_t edc(std::span<const std::uint8_t> bytes) {
+    std::uint32_t e = 0;
+    for (std::uint8_t b : bytes) {
+        e ^= b;
+        for (int k = 0; k < 8; ++k) e = (e >> 1) ^ ((e & 1) ? 0xD8018001u : 0u);
+    }
+    return e;
+}
+
 }  // namespace plat::sector

@@ -25,4 +25,8 @@ void write_header(std::span<std::uint8_t, kRawSectorBytes> raw, std::int32_t lsn
 // nothing at all, fails this).
 bool header_matches(std::span<const std::uint8_t, kRawSectorBytes> raw, std::int32_t lsn);
 
+// The EDC of ECMA-130 (the CRC of polynomial x^32 + x^31 + x^16 + x^15 + x^4 + x^3 + x + 1, bits
+// taken low first) over `bytes`; stored little-endian after the data it covers.
+std::uint32_t edc(std::span<const std::uint8_t> bytes);
+
 }  // namespace plat::sector

@@ -163,7 +163,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
             index = it->second;
             return true;
         }
-        const std::string path = beside(toc_path, name);
+        const std::string path = find_beside(toc_path, name);
         std::uint64_t bytes = 0;
         if (open_image_file(path, bytes, why).get() < 0) {
             error = "the data file \"" + printable(name) + "\" named by the toc file " + why;
@@ -179,19 +179,28 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
         file_index.emplace(name, index);
         return true;
     };
-    // A length: mm:ss:ff in sectors, or a number of bytes.
-    auto length_of = [&](const Token& t, std::size_t unit, std::int64_t& sectors) {
+    // A length or a start: mm:ss:ff in sectors, or a plain number: of bytes after DATAFILE,
+    // of samples (four bytes each) after FILE and AUDIOFILE, as cdrdao reads them.
+    auto length_of = [&](const Token& t, std::size_t unit, bool samples, std::int64_t& sectors) {
         if (parse_msf(t.text, sectors)) return true;
         std::uint64_t bytes = 0;
-        if (!parse_uint(t.text, bytes) || unit == 0 || bytes % unit != 0) return false;
+        if (!parse_uint(t.text, bytes) || unit == 0) return false;
+        if (samples) bytes *= 4;
+        if (bytes % unit != 0) return false;
         sectors = static_cast<std::int64_t>(bytes / unit);
         return true;
     };
+    // A time or a number where one may stand (a word with a colon is taken as a time, so that
+    // a bad one is named as such).
     auto is_length = [&]() {
         if (i >= tokens.size() || tokens[i].quoted) return false;
-        std::int64_t s = 0;
         std::uint64_t n = 0;
-        return parse_msf(tokens[i].text, s) || parse_uint(tokens[i].text, n);
+        return tokens[i].text.find(':') != std::string::npos || parse_uint(tokens[i].text, n);
+    };
+    // The reason for a time or a number that cannot be used.
+    auto bad_number = [&](const Token& t, const std::string& otherwise) {
+        if (t.text.find(':') == std::string::npos) return fail(otherwise);
+        return fail("bad time " + printable(t.text) + " (minutes:seconds:frames, with seconds below 60 and frames below 75)");
     };
     auto track_length = [&](const TocTrack& t) {
         std::int64_t n = 0;
@@ -254,13 +263,19 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
             if (key != "DATAFILE") {
                 // The start in the file, then an optional length.
                 std::int64_t start = 0;
-                if (!next(t) || !length_of(t, unit, start)) return fail(key + " without a start");
+                if (!next(t)) return fail(key + " without a start");
+                if (!length_of(t, unit, true, start))
+                    return bad_number(t, "the start " + printable(t.text) + " of \"" +
+                                printable(layout.files[static_cast<std::size_t>(p.file)].shown) +
+                                "\" is not a whole number of sectors");
                 p.offset += static_cast<std::uint64_t>(start) * unit;
             }
             p.sectors = -1;
             if (is_length()) {
                 next(t);
-                if (!length_of(t, unit, p.sectors) || p.sectors <= 0) return fail("bad length " + printable(t.text));
+                if (!length_of(t, unit, key != "DATAFILE", p.sectors))
+                    return bad_number(t, "the length " + printable(t.text) + " is not a whole number of sectors");
+                if (p.sectors == 0) p.sectors = -1;  // 00:00:00: the rest of the file
             }
             const std::uint64_t bytes = file_bytes[static_cast<std::size_t>(p.file)];
             if (p.offset >= bytes) return fail("the data of \"" + printable(layout.files[static_cast<std::size_t>(p.file)].shown) + "\" starts past its end");
@@ -274,7 +289,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
             if (key == "ZERO" && i < tokens.size() && !tokens[i].quoted && !is_length()) next(t);  // its mode
             if (!next(t)) return fail(key + " without a length");
             std::int64_t sectors = 0;
-            if (!parse_msf(t.text, sectors) || sectors <= 0) return fail("bad length " + printable(t.text));
+            if (!parse_msf(t.text, sectors) || sectors <= 0) return bad_number(t, "bad length " + printable(t.text));
             if (key == "PREGAP") {
                 if (!tr.pieces.empty() || tr.start >= 0) return fail("PREGAP after the track's data");
                 tr.start = sectors;
@@ -289,7 +304,7 @@ bool read_toc_layout(const std::string& toc_path, ImageLayout& layout, std::stri
         } else if (key == "INDEX") {
             if (!next(t)) return fail("INDEX without a time");
             std::int64_t at = 0;
-            if (!parse_msf(t.text, at)) return fail("bad index time " + printable(t.text));
+            if (!parse_msf(t.text, at)) return bad_number(t, "bad index time " + printable(t.text));
         } else {
             return fail("unknown keyword " + printable(key.substr(0, 40)));
         }

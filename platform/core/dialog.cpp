@@ -437,4 +437,16 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
     return 0;
 }
 
+BOOL SetDlgItemText(HWND hDlg, int nIDDlgItem, const char* lpString) {
+    plat::Dialog* d = plat::dialog_of(hDlg);
+    if (!d) return FALSE;
+    for (plat::Control& c : d->controls) {
+        if (c.id != nIDDlgItem) continue;
+        c.text = lpString ? lpString : "";
+        plat::draw_controls(*d);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 }  // namespace win

@@ -18,6 +18,7 @@ struct MediaState {
     std::string title;     // empty: nothing open
     std::string track_id;  // a D-Bus object path naming what plays
     std::int64_t length_us = 0;
+    int disc_number = 0;   // the disc's number in a set of several discs; 0: a disc alone
     double volume = 0.0;   // 0..1
     bool can_play = false, can_pause = false, can_go_next = false, can_go_previous = false;
     bool can_seek = false;

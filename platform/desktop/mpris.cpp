@@ -76,9 +76,9 @@ const char kIntrospection[] = R"(<node>
   </interface>
 </node>)";
 
-const char* const kMimeTypes[] = {"video/mpeg", "video/x-mpeg", "video/mp2p", "video/mpg", "video/x-vcd-dat",
-                                  "application/x-cue", "application/x-cd-image", "application/x-nrg",
-                                  "application/x-cdrdao-toc", nullptr};
+const char* const kMimeTypes[] = {"video/mpeg", "video/x-mpeg", "video/x-vcd-dat", "application/x-cue",
+                                  "application/x-cd-image", "application/x-nrg", "application/x-cdrdao-toc",
+                                  "application/x-ccd", "application/x-mds", nullptr};
 const char* const kUriSchemes[] = {"file", nullptr};
 
 struct ObjectUnref {
@@ -130,6 +130,7 @@ GVariant* metadata(const MediaState& s) {
     g_variant_builder_add(&b, "{sv}", "mpris:trackid", g_variant_new_object_path(track.c_str()));
     if (!s.title.empty()) g_variant_builder_add(&b, "{sv}", "xesam:title", g_variant_new_string(s.title.c_str()));
     if (s.length_us > 0) g_variant_builder_add(&b, "{sv}", "mpris:length", g_variant_new_int64(s.length_us));
+    if (s.disc_number > 0) g_variant_builder_add(&b, "{sv}", "xesam:discNumber", g_variant_new_int32(s.disc_number));
     return g_variant_builder_end(&b);
 }
 

@@ -237,7 +237,7 @@ TEST_F(FixtureDiscs, DiscInfoExitCodes) {
         {Fixture("mpeg1_sine.mpg"), 1, "not a disc image"},
         {Fixture("work"), 1, "is a directory, not a disc image"},
         {Fixture("nothing-here.cue"), 1, "no such file"},
-        {audio + "/a.cue", 2, "not a Video CD"},
+        {audio + "/a.cue", 2, "an audio CD (1 track), not a Video CD"},
         {"", 1, "needs a disc image"},
     };
     for (const auto& r : runs) {

@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Discs, ImageForms,
                                          Form{"demo.cue", "demo_toc/demo.toc", 0x18},
                                          Form{"demo.cue", "demo_bare/demo.bin", 0x18},
                                          Form{"demo.cue", "demo.nrg", 0x18}, Form{"demo.cue", "demo_v1.nrg", 0x18},
+                                         // vcdimager's own 2336-byte and cdrdao sinks
+                                         Form{"demo.cue", "demo_vcdimager/demo_2336.cue", 0x18},
+                                         Form{"demo.cue", "demo_vcdimager/demo.toc", 0x18},
                                          // with a CD-DA track after the MPEG track
                                          Form{"cdda.cue", "cdda_tracks/cdda.cue", 0x10},
                                          Form{"cdda.cue", "cdda_bare/cdda.bin", 0x10},

@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "the DAOX chunk is longer than the chunk area"},
         Refusal{"NrgTrackPastItsData", "a.nrg",
                 {{"a.nrg", Nrg(Chunk("DAOX", std::string(20, '\0') + std::string("\x01\x01", 2) + std::string(12, '\0') +
-                                                 std::string("\x09\x30\x00\x06\x00\x01", 6) + std::string(8, '\0') +
+                                                 std::string("\x09\x30\x06\x00\x00\x01", 6) + std::string(8, '\0') +
                                                  std::string(8, '\0') + std::string("\0\0\0\0\x7f\0\0\0", 8)) +
                                Chunk("END!", ""))}},
                 "track 1 ends past the image's data"},
@@ -281,7 +281,51 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"x.cue", std::string("\x00\x01garbage", 9)}, {"x.bin", Sectors(1, 20, 2352)}},
                 "its cue sheet x.cue: bad cue sheet: line 1"},
         Refusal{"BareBinThatIsNoDisc", "lonely.bin", {{"lonely.bin", std::string(2352 * 20, '\x55')}},
-                "no cue sheet next to the .bin file"}),
+                "no cue sheet next to the .bin file"},
+        // The broken sheets libcdio tests its readers with (bad-mode1, bad-msf-*, bad-file,
+        // bad-cat3), in both sheet forms. Bad catalogue numbers are read past: the player has
+        // no use for them.
+        Refusal{"CueBadMode", "bad-mode1.cue",
+                {{"bad-mode1.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2353\nINDEX 01 00:00:00\n"}},
+                "line 2: track mode MODE1/2353 is not supported"},
+        Refusal{"CueBadFrames", "bad-msf-1.cue",
+                {{"bad-msf-1.cue", "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:75\n"}},
+                "line 3: bad index time 00:00:75 (minutes:seconds:frames, with seconds below 60 and frames below 75)"},
+        Refusal{"CueBadSeconds", "bad-msf-2.cue",
+                {{"bad-msf-2.cue", "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:60:00\n"}},
+                "line 3: bad index time 00:60:00"},
+        Refusal{"CueShortTime", "bad-msf-3.cue",
+                {{"bad-msf-3.cue", "FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00\n"}},
+                "line 3: bad index time 00:00"},
+        Refusal{"CueMissingFile", "bad-file.cue",
+                {{"bad-file.cue", "FILE \"nothere.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"}},
+                "the data file \"nothere.bin\" named by the cue sheet is missing"},
+        Refusal{"TocBadMode", "bad-mode1.toc", {{"bad-mode1.toc", "CD_ROM\nTRACK MODE3\nDATAFILE \"a.bin\"\n"}},
+                "line 2: track mode MODE3 is not supported"},
+        Refusal{"TocBadFrames", "bad-msf-1.toc",
+                {{"bad-msf-1.toc", "CD_DA\nTRACK AUDIO\nFILE \"a.bin\" 00:00:75\n"}, {"a.bin", Sectors(1, 100, 2352)}},
+                "line 3: bad time 00:00:75 (minutes:seconds:frames, with seconds below 60 and frames below 75)"},
+        Refusal{"TocBadLength", "bad-msf-2.toc",
+                {{"bad-msf-2.toc", "CD_DA\nTRACK AUDIO\nFILE \"a.bin\" 0 00:60:00\n"}, {"a.bin", Sectors(1, 100, 2352)}},
+                "line 3: bad time 00:60:00"},
+        Refusal{"TocShortTime", "bad-msf-3.toc",
+                {{"bad-msf-3.toc", "CD_DA\nTRACK AUDIO\nFILE \"a.bin\" 0 00:00\n"}, {"a.bin", Sectors(1, 100, 2352)}},
+                "line 3: bad time 00:00"},
+        Refusal{"TocMissingFile", "bad-file.toc",
+                {{"bad-file.toc", "CD_ROM_XA\nTRACK MODE2_RAW\nDATAFILE \"nothere.bin\"\n"}},
+                "the data file \"nothere.bin\" named by the toc file is missing"},
+        Refusal{"TocUnquotedCatalog", "bad-cat3.toc",
+                {{"bad-cat3.toc", "CATALOG 0000010271955\nCD_ROM_XA\nTRACK MODE2_RAW\nDATAFILE \"a.bin\"\n"}},
+                "line 1: CATALOG without a quoted text"},
+        Refusal{"TocStartNotOnASector", "a.toc",
+                {{"a.toc", "CD_DA\nTRACK AUDIO\nFILE \"a.bin\" 100\n"}, {"a.bin", Sectors(1, 100, 2352)}},
+                "the start 100 of \"a.bin\" is not a whole number of sectors"},
+        Refusal{"NrgDaoTrackOfAnUnknownKind", "a.nrg",
+                {{"a.nrg", Nrg(Chunk("DAOX", std::string(20, '\0') + std::string("\x01\x01", 2) + std::string(12, '\0') +
+                                                 std::string("\x09\x30\x11\x00\x00\x01", 6) + std::string(8, '\0') +
+                                                 std::string(8, '\0') + std::string("\0\0\0\0\0\0\xb7\x80", 8)) +
+                               Chunk("END!", ""))}},
+                "track 1 is stored in a way the player cannot read (2352-byte sectors of a kind it does not know)"}),
     [](const testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
 
 TEST_F(Images, AnUnreadableBinSaysSo) {

@@ -21,7 +21,11 @@ WHOLE = ['vcd11', 'svcd', 'psd_1a', 'psd_broken']
 FORMS = [('demo', 'demo_tracks/demo.cue'), ('demo', 'demo_2336.cue'), ('demo', 'demo_toc/demo.toc'),
          ('demo', 'demo_bare/demo.bin'), ('demo', 'demo.nrg'), ('demo', 'demo_v1.nrg'),
          ('cdda', 'cdda_tracks/cdda.cue'), ('cdda', 'cdda_bare/cdda.bin'), ('cdda', 'cdda.nrg'),
-         ('svcd_menu', 'svcd_menu_tracks/svcd_menu.cue')]
+         ('svcd_menu', 'svcd_menu_tracks/svcd_menu.cue'),
+         # vcdimager's other sinks
+         ('demo', 'demo_vcdimager/demo_2336.cue'), ('demo', 'demo_vcdimager/demo.toc'),
+         ('svcd_menu', 'svcd_menu_vcdimager/svcd_menu_2336.cue'), ('svcd_menu', 'svcd_menu_vcdimager/svcd_menu.toc'),
+         ('svcd_menu', 'svcd_menu_vcdimager/svcd_menu.nrg')]
 KINDS = {'VCD 1.0': 'vcd1.0', 'VCD 1.1': 'vcd1.1', 'VCD 2.0': 'vcd2.0', 'SVCD': 'svcd', 'HQVCD': 'hqvcd'}
 NONE = 65535
 

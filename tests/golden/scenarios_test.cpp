@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,66 @@ char Ctrl(char letter) { return letter; }
 void CloseActiveDialog(HWND, UINT, UINT id, DWORD) {
     KillTimer(0, id);
     plat::headless::type(GetActiveWindow(), '\r');
+}
+
+// A drive of the set's discs, as a person at it: the tray goes out when the player ejects, and
+// the timers of the test put a disc in.
+class ChangerDrive : public plat::DriveSource {
+public:
+    explicit ChangerDrive(std::vector<std::string> images) {
+        for (const std::string& image : images) {
+            std::string error;
+            discs_.push_back(plat::open_source(image, error));
+            EXPECT_TRUE(discs_.back()) << error;
+        }
+    }
+    void insert(int k) {
+        current_ = k;
+        fresh_ = true;
+    }
+    int ejects = 0;
+
+    std::string name() const override { return "/dev/sr9"; }
+    bool is_device() const override { return true; }
+    plat::CdStatus check_media(bool& changed) override {
+        changed = fresh_;
+        fresh_ = false;
+        return current_ >= 0 ? plat::CdStatus::ok : plat::CdStatus::no_disc;
+    }
+    plat::CdStatus track_range(plat::TrackRange& out) override { return disc() ? disc()->track_range(out) : plat::CdStatus::no_disc; }
+    plat::CdStatus track_info(int track, plat::TrackInfo& out) override {
+        return disc() ? disc()->track_info(track, out) : plat::CdStatus::no_disc;
+    }
+    std::int32_t end_lsn() override { return disc() ? disc()->end_lsn() : 0; }
+    bool has_raw_sectors() const override { return true; }
+    plat::CdStatus read_raw_sector(std::int32_t lsn, std::span<std::uint8_t, plat::kRawSectorBytes> out) override {
+        return disc() ? disc()->read_raw_sector(lsn, out) : plat::CdStatus::no_disc;
+    }
+    plat::CdStatus eject() override {
+        ++ejects;
+        insert(-1);
+        return plat::CdStatus::ok;
+    }
+
+private:
+    plat::DriveSource* disc() const { return current_ >= 0 ? discs_[static_cast<std::size_t>(current_)].get() : nullptr; }
+    std::vector<std::unique_ptr<plat::DriveSource>> discs_;
+    int current_ = -1;
+    bool fresh_ = false;
+};
+
+ChangerDrive* Changer;
+void InsertWrongDisc(HWND, UINT, UINT id, DWORD) {
+    KillTimer(0, id);
+    Changer->insert(1);
+}
+void InsertRightDisc(HWND, UINT, UINT id, DWORD) {
+    KillTimer(0, id);
+    Changer->insert(2);
+}
+void PressCancel(HWND, UINT, UINT id, DWORD) {
+    KillTimer(0, id);
+    plat::headless::type(GetActiveWindow(), 0x1B);
 }
 
 class Golden : public vtest::PlatformTest {
@@ -484,6 +545,93 @@ TEST_P(GoldenWalk, OfTheFixtureDisc) {
 INSTANTIATE_TEST_SUITE_P(Discs, GoldenWalk,
                          ::testing::Values("demo", "autopause", "cdda", "loops", "psd_1a", "psd_broken", "psdx_broken"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A film on three discs: each disc's end list opens the next disc of the set, found beside the
+// image, disc 2 at its list id 2 as disc 1 asks; P at the first list steps back a disc; the
+// last disc's end list ends the walk; a whole disc plays on into the next whole disc.
+TEST_F(Golden, AWalkAcrossTheDiscsOfASet) {
+    const char letter = MountFixture("set_a1.cue");
+    log->note(std::string("disc 1 of 3 in ") + letter + ":");
+    Step("Open CDROM", [&] { Click(OpenCDROM); });
+    for (int i = 1; i <= 3; ++i) {
+        Step("the item ends; a second", [&] {
+            Notify(MCI_NOTIFY_SUCCESSFUL);
+            RunFor(1000);
+        });
+    }
+    State();
+    Step("key P on the first list of disc 3", [&] {
+        Type('p');
+        RunFor(1000);
+    });
+    State();
+    for (int i = 1; i <= 4; ++i) {
+        Step("the item ends; a second", [&] {
+            Notify(MCI_NOTIFY_SUCCESSFUL);
+            RunFor(1000);
+        });
+    }
+    State();
+    Step("Power", [&] { Click(Power); });
+    Step("disc 1 without its menus, from the command line", [&] {
+        plat::unmount_all();
+        plat::set_preferred_drive(-1);
+        MountFixture("set_a1.cue");
+        CheckCommandLineWords(panel, {"VIDEOCD1"});
+    });
+    for (int i = 1; i <= 3; ++i) {
+        Step("the disc ends; a second", [&] {
+            Notify(MCI_NOTIFY_SUCCESSFUL);
+            RunFor(1000);
+        });
+    }
+    State();
+    Step("Power", [&] { Click(Power); });
+    Step("a Super Video CD whose end list names disc 3", [&] {
+        plat::unmount_all();
+        plat::set_preferred_drive(-1);
+        MountFixture("svcd_set1.cue");
+        Click(OpenCDROM);
+        Notify(MCI_NOTIFY_SUCCESSFUL);
+        RunFor(1000);
+    });
+    State();
+    Step("Power", [&] { Click(Power); });
+    EXPECT_GOLDEN("walk_set", *log);
+}
+
+// The set's discs in a real drive: at the end list the tray goes out and a box asks for disc 2;
+// a disc of another film keeps the box up and says which it is; disc 2 closes it and plays from
+// its list id 2. At the end of disc 2, Cancel leaves the walk at the end list.
+TEST_F(Golden, TheNextDiscOfASetInADrive) {
+    const std::string dir = fixtures_ + "/";
+    auto drive = std::make_unique<ChangerDrive>(
+        std::vector<std::string>{dir + "set_a1.cue", dir + "demo.cue", dir + "set_a2.cue"});
+    Changer = drive.get();
+    Changer->insert(0);
+    const plat::MountResult r = plat::mount_drive_source(std::move(drive));
+    ASSERT_TRUE(r) << r.error;
+    InitDiscAccess();
+    Step("Open CDROM", [&] { Click(OpenCDROM); });
+    Step("the items end; a disc of another film, then disc 2", [&] {
+        SetTimer(0, 78, 1500, InsertWrongDisc);
+        SetTimer(0, 79, 3500, InsertRightDisc);
+        Notify(MCI_NOTIFY_SUCCESSFUL);
+        RunFor(1000);
+        Notify(MCI_NOTIFY_SUCCESSFUL);
+        RunFor(1000);
+    });
+    State();
+    Step("the item ends; Cancel", [&] {
+        SetTimer(0, 80, 1500, PressCancel);
+        Notify(MCI_NOTIFY_SUCCESSFUL);
+        RunFor(1000);
+    });
+    State();
+    log->note("ejects: " + std::to_string(Changer->ejects));
+    Step("Power", [&] { Click(Power); });
+    EXPECT_GOLDEN("walk_set_drive", *log);
+}
 
 TEST_F(Golden, TheErrorPaths) {
     const std::string clip = MakeClip("three.mpg");

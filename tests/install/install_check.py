@@ -69,8 +69,8 @@ EXPECTED_FILES = [
     "usr/lib/vornet/vornet-demux.so",
 ] + [f"usr/share/icons/hicolor/{n}x{n}/apps/vornet.png" for n in (16, 22, 24, 32, 48, 64, 128, 256)]
 
-MIME_TYPES = ["video/mpeg", "video/x-mpeg", "video/mp2p", "video/mpg", "application/x-cue",
-              "application/x-cd-image", "application/x-nrg", "application/x-cdrdao-toc"]
+MIME_TYPES = ["video/mpeg", "video/x-mpeg", "application/x-cue", "application/x-cd-image", "application/x-nrg",
+              "application/x-cdrdao-toc", "application/x-ccd", "application/x-mds"]
 
 
 def readme_keys():
@@ -91,6 +91,62 @@ def help_options(program):
     out = run([program, "--help"]).stdout
     part = out[out.index("Options:"):out.index("Environment:")]
     return sorted(set(re.findall(r"(?<![\w-])(--?[A-Za-z][\w-]*|--)(?=[\s,]|$)", part, re.M)))
+
+
+# A file of every form Vornet opens, its contents as small as the type needs, and the type GIO
+# must give it: each must be typed so and offered to Vornet.
+TYPED_FILES = [
+    ("clip.mpg", b"\x00\x00\x01\xba" + bytes(60), "video/mpeg"),
+    ("AVSEQ01.DAT", b"RIFF\x00\x00\x00\x00CDXAfmt " + bytes(52), "video/x-vcd-dat"),
+    ("disc.cue", b'FILE "disc.bin" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n', "application/x-cue"),
+    ("disc.toc", b'CD_ROM_XA\nTRACK MODE2_RAW\nDATAFILE "disc.bin"\n', "application/x-cdrdao-toc"),
+    ("disc.nrg", bytes(64) + b"NER5" + bytes(8), "application/x-nrg"),
+    ("disc.iso", bytes(32769) + b"CD001" + bytes(64), "application/x-cd-image"),
+    ("disc.ccd", b"[CloneCD]\r\nVersion=3\r\n[Disc]\r\nTocEntries=4\r\n", "application/x-ccd"),
+    ("disc.mds", b"MEDIA DESCRIPTOR\x01\x03" + bytes(70), "application/x-mds"),
+]
+
+
+def typed_and_routed(dest):
+    """update-mime-database and gio, in a private data folder: each image form and a Video CD
+    stream has its type, Vornet is among the applications of each, and of an inserted disc."""
+    home = os.path.join(work, "xdg")
+    shutil.rmtree(home, ignore_errors=True)
+    shutil.copytree(os.path.join(dest, "usr/share/mime"), os.path.join(home, "data", "mime"))
+    shutil.copytree(os.path.join(dest, "usr/share/applications"), os.path.join(home, "data", "applications"))
+    os.makedirs(os.path.join(home, "config"))
+    os.makedirs(os.path.join(home, "files"))
+    r = run(["update-mime-database", os.path.join(home, "data", "mime")])
+    check("update-mime-database takes the types", r.returncode == 0, r.stderr)
+    # What the package's triggers run on an installed system: GIO routes by their caches.
+    r = run(["update-desktop-database", os.path.join(home, "data", "applications")])
+    check("update-desktop-database takes the desktop entry", r.returncode == 0, r.stderr)
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_DATA_DIRS="/usr/share",
+               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CONFIG_DIRS=os.path.join(home, "config"),
+               PATH=os.path.join(dest, "usr/bin") + os.pathsep + os.environ.get("PATH", ""))  # TryExec finds it
+    for name, data, expected in TYPED_FILES:
+        path = os.path.join(home, "files", name)
+        with open(path, "wb") as f:
+            f.write(data)
+        r = run(["gio", "info", "-a", "standard::content-type", path], env=env)
+        got = re.search(r"standard::content-type: (\S+)", r.stdout)
+        check(f"gio info types {name} as {expected}", got is not None and got.group(1) == expected, r.stdout + r.stderr)
+    # An inserted disc: GIO types the tree of its mount point, as the desktop does before it
+    # offers the disc to the applications of that type.
+    if os.path.exists("/usr/bin/python3") and run(["/usr/bin/python3", "-c", "import gi"]).returncode == 0:
+        for folder, stream, expected in (("MPEGAV", "AVSEQ01.DAT", "x-content/video-vcd"),
+                                         ("MPEG2", "AVSEQ01.MPG", "x-content/video-svcd")):
+            disc = os.path.join(home, "disc-" + folder)
+            os.makedirs(os.path.join(disc, folder))
+            open(os.path.join(disc, folder, stream), "wb").close()
+            r = run(["/usr/bin/python3", "-c", "import sys, gi; gi.require_version('Gio', '2.0'); "
+                     "from gi.repository import Gio; "
+                     "print(' '.join(Gio.content_type_guess_for_tree(Gio.File.new_for_path(sys.argv[1]))))", disc],
+                    env=env)
+            check(f"a disc with {folder}/{stream} is {expected}", expected in r.stdout.split(), r.stdout + r.stderr)
+    for mime_type in sorted({t for _, _, t in TYPED_FILES} | {"x-content/video-vcd", "x-content/video-svcd"}):
+        r = run(["gio", "mime", mime_type], env=env)
+        check(f"gio offers Vornet for {mime_type}", "vornet.desktop" in r.stdout, r.stdout + r.stderr)
 
 
 def tree():
@@ -137,6 +193,8 @@ def tree():
         check("update-mime-database reads the file type", r.returncode == 0 and "video/x-vcd-dat" in
               open(os.path.join(work, "mime", "types")).read(), r.stderr)
     check("the .dat stream type is in the desktop entry", "video/x-vcd-dat" in types and os.path.getsize(mime) > 0)
+    if shutil.which("gio") and shutil.which("update-mime-database") and shutil.which("update-desktop-database"):
+        typed_and_routed(dest)
 
     man = os.path.join(dest, "usr/share/man/man1/vornet.1")
     r = run(["man", "-E", "ascii", "-l", man], env=dict(os.environ, MANWIDTH="250", MAN_KEEP_FORMATTING="",

@@ -43,6 +43,12 @@ const ArgsCase kArgsCases[] = {
     // An image alone is short for --cd IMAGE VIDEOCD; after another word it is only a word.
     {{"disc.CUE"}, true, {"disc.CUE"}, {"VIDEOCD"}},
     {{"VIDEOCD1", "disc.cue"}, true, {}, {"VIDEOCD1", "disc.cue"}},
+    {{"rip.ccd"}, true, {"rip.ccd"}, {"VIDEOCD"}},
+    {{"rip.IMG"}, true, {"rip.IMG"}, {"VIDEOCD"}},
+    {{"rip.mds"}, true, {"rip.mds"}, {"VIDEOCD"}},
+    {{"rip.mdf"}, true, {"rip.mdf"}, {"VIDEOCD"}},
+    // So is a folder (where the desktop mounted a disc; the drive table says when it is none).
+    {{"/"}, true, {"/"}, {"VIDEOCD"}},
     // "--" ends the options: a name that starts with a dash is a name.
     {{"--", "--cd", "-x.mpg"}, true, {}, {"--cd", "-x.mpg"}},
     {{"one clip.mpg"}, true, {}, {"one clip.mpg"}},

@@ -84,8 +84,8 @@ TEST_F(OpenMedia, AFileFromTheDialogIsLoadedAndWaitsAtItsStart) {
     EXPECT_EQ(request.initial_directory, "");
     using Filter = std::pair<std::string, std::string>;
     EXPECT_THAT(request.filters, ElementsAre(Filter{"MPEG Files(*.mpg;*.dat)", "*.mpg;*.dat"},
-                                             Filter{"Disc Images(*.cue;*.bin;*.img;*.toc;*.nrg;*.iso)",
-                                                    "*.cue;*.bin;*.img;*.toc;*.nrg;*.iso"},
+                                             Filter{"Disc Images(*.cue;*.bin;*.img;*.toc;*.nrg;*.ccd;*.mds;*.mdf;*.iso)",
+                                                    "*.cue;*.bin;*.img;*.toc;*.nrg;*.ccd;*.mds;*.mdf;*.iso"},
                                              Filter{"All Files(*.*)", "*.*"}));
 }
 

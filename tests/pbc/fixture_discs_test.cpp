@@ -211,7 +211,7 @@ TEST_F(OpenImageTest, ACueChosenInTheOpenFileDialogPlaysWithItsMenu) {
     const auto& filters = plat::headless::file_requests().back().filters;
     ASSERT_GE(filters.size(), 2u);
     EXPECT_EQ(filters[0].first, "MPEG Files(*.mpg;*.dat)");
-    EXPECT_EQ(filters[1].second, "*.cue;*.bin;*.img;*.toc;*.nrg;*.iso");
+    EXPECT_EQ(filters[1].second, "*.cue;*.bin;*.img;*.toc;*.nrg;*.ccd;*.mds;*.mdf;*.iso");
     letter = 'D';
     EXPECT_EQ(PBC_Active, 1) << trace();
     EXPECT_TRUE(Loaded("SEGMENT\\ITEM0001.DAT")) << Current_File;
@@ -254,12 +254,16 @@ TEST_F(OpenImageTest, AnImageThatCannotPlayGetsOneBoxNamingIt) {
     std::ofstream(dir + "/audio.bin", std::ios::binary) << std::string(2352 * 300, '\0');
     std::ofstream(dir + "/audio.cue") << "FILE \"audio.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
     std::ofstream(dir + "/gone.cue") << "FILE \"gone.bin\" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\n";
+    // A data CD: an ISO 9660 volume with no Video CD files in it.
+    std::ofstream(dir + "/data.iso", std::ios::binary)
+        << std::string(2048 * 16, '\0') + "\x01" "CD001\x01" + std::string(2048 * 20 - 7, '\0');
     const struct {
         std::string image;
         std::string box;
     } cases[] = {
-        {dir + "/audio.cue", "ERROR: " + dir + "/audio.cue: not a Video CD"},
+        {dir + "/audio.cue", "ERROR: " + dir + "/audio.cue: an audio CD (1 track), not a Video CD"},
         {dir + "/gone.cue", "ERROR: " + dir + "/gone.cue: the data file \"gone.bin\" named by the cue sheet is missing"},
+        {dir + "/data.iso", "ERROR: " + dir + "/data.iso: a data CD without Video CD files"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
@@ -280,6 +284,18 @@ TEST_F(OpenImageTest, VideoCdOnTheCommandLineWithoutADisc) {
     plat::mount_source(Fixture("nothing-here.cue"));
     PlayCommandLineVCD(panel);
     EXPECT_EQ(OneBox(), "ERROR: " + Fixture("nothing-here.cue") + ": no such file or device");
+    // A named image that is an audio CD: said so.
+    plat::headless::clear_boxes();
+    plat::unmount_all();
+    const std::string dir = testing::TempDir() + "vornet-command-line-audio";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/cd.bin", std::ios::binary) << std::string(2352 * 300, '\1');
+    std::ofstream(dir + "/cd.cue") << "FILE \"cd.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                                      "TRACK 02 AUDIO\nINDEX 01 00:02:00\n";
+    ASSERT_TRUE(plat::mount_source(dir + "/cd.cue"));
+    ScanCDROMDrives();
+    PlayCommandLineVCD(panel);
+    EXPECT_EQ(OneBox(), "ERROR: " + dir + "/cd.cue: an audio CD (2 tracks), not a Video CD");
 }
 
 TEST_F(FixtureDiscTest, AnAutoPausePointWaitsAndTheWalkEndsAtTheEndList) {

@@ -11,6 +11,7 @@ import collections
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -170,6 +171,27 @@ def main():
         check(not any(a == 'L0000' and l in ('default', 'timeout') for a, b, l in edges),
               'badlinks: a default or time-out arrow is drawn for a multi-default / random selection')
 
+        # A disc of a set: its end list leads on to the set's next disc, a node of its own, dashed
+        # when no image of that disc lies beside; the last disc leads nowhere.
+        lone = os.path.join(tmp, 'lone')
+        os.makedirs(lone)
+        for ext in ('cue', 'bin'):
+            shutil.copy(os.path.join(fixtures, 'set_a1.' + ext), lone)
+        for cue, node, dashed in ((os.path.join(fixtures, 'set_a1.cue'), 'DISC2', False),
+                                  (os.path.join(lone, 'set_a1.cue'), 'DISC2', True),
+                                  (os.path.join(fixtures, 'set_a3.cue'), None, None)):
+            nodes, edges = read_map_of(vornet, cue, tmp)
+            discs = [n for n in nodes if n.startswith('DISC')]
+            if node is None:
+                check(not discs, '%s: the last disc of its set leads on to %s' % (cue, discs))
+                continue
+            check(discs == [node] and ('L0004', node, 'next disc') in edges,
+                  '%s: no arrow from the end list to %s: %s' % (cue, node, edges))
+            if node in nodes:
+                g = nodes[node][2]
+                check(any(p.get('stroke-dasharray') for p in g.iter()) == dashed,
+                      '%s: %s is %sdashed' % (cue, node, '' if not dashed else 'not '))
+
         # The other formats: each file begins as its format does; a .dot file has its thumbnail beside.
         demo = os.path.join(fixtures, 'demo.cue')
         for ext, head in (('png', b'\x89PNG'), ('pdf', b'%PDF'), ('dot', b'digraph')):
@@ -182,7 +204,13 @@ def main():
               '.dot: the thumbnail is not beside the file')
 
         # Exit codes as --disc-info's, and nothing written on failure.
+        audio = os.path.join(tmp, 'audio.cue')
+        with open(os.path.join(tmp, 'audio.bin'), 'wb') as f:
+            f.write(b'\1' * 2352 * 300)
+        with open(audio, 'w') as f:
+            f.write('FILE "audio.bin" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:02:00\n')
         for cue, out, code in ((os.path.join(fixtures, 'vcd11.cue'), 'x.svg', 2),
+                               (audio, 'x.svg', 2),
                                (os.path.join(fixtures, 'svcd.cue'), 'x.svg', 2),
                                (os.path.join(fixtures, 'psd_broken.cue'), 'x.svg', 2),
                                (os.path.join(fixtures, 'no-such-disc.cue'), 'x.svg', 1),
@@ -192,6 +220,8 @@ def main():
             r = run_map(vornet, cue, path)
             check(r.returncode == code and r.stderr.count('\n') == 1 and not os.path.exists(path),
                   '%s -> %s: exit %d (want %d), %r' % (os.path.basename(cue), out, r.returncode, code, r.stderr))
+            check(cue != audio or r.stderr.endswith('audio.cue: an audio CD (2 tracks), not a Video CD\n'),
+                  'audio.cue: %r' % r.stderr)
 
     print('map checks: %s' % ('failed' if failures else 'all hold'))
     return 1 if failures else 0

@@ -19,7 +19,8 @@ no_display = "vornet: cannot open the display: no display (DISPLAY and WAYLAND_D
 
 cases = [
     (["--\x1b[2Jx"], ["vornet: unknown option --\\e[2Jx (see vornet --help)"]),
-    ([folder], [f"vornet: cannot play {folder}: is a directory", no_display]),
+    # A folder is taken as the place a disc is mounted on; this one is none.
+    ([folder], [f"vornet: {folder}: is a directory, not a disc image, and no disc is mounted on it", no_display]),
     ([fifo], [f"vornet: cannot play {fifo}: is not a regular file", no_display]),
     (["/dev/zero"], ["vornet: cannot play /dev/zero: is not a regular file", no_display]),
     ([os.path.join(work, "a\nb\x07.mpg")],

@@ -21,6 +21,12 @@ other forms images come in:
              a file per pregap)
     bare     NAME_bare/NAME.bin with no sheet beside it
     nrg      NAME.nrg (Nero, NER5 footer); nrg1: NAME_v1.nrg (NERO footer)
+    nrgtao   NAME_tao.nrg and NAME_tao_v1.nrg: the same as track-at-once images
+    vcdimager  NAME_vcdimager/ with vcdimager's other sinks: NAME_2336.cue + .bin
+             (--sector-2336), NAME.nrg (-i nrg, a track-at-once image), NAME.toc and its
+             files (-i cdrdao); only for a disc vcdimager writes whole (no changes after it);
+             with vcdimager-nrg also NAME.nrg (-i nrg, a track-at-once image; vcdimager's
+             Nero sink stops on some discs with entry points inside a track)
 """
 
 import argparse
@@ -366,10 +372,27 @@ def make_forms(name, forms, work, out):
         d = os.path.join(out, name + '_bare')
         replace_dir(d)
         shutil.copyfile(binf, os.path.join(d, name + '.bin'))
+    if 'vcdimager' in forms:
+        d = os.path.join(out, name + '_vcdimager')
+        replace_dir(d)
+        stamp = ['-q', '-T', '2000-01-01 00:00:00']
+        run(['vcdxbuild'] + stamp + ['--sector-2336', '-c', name + '_2336.cue', '-b', name + '_2336.bin',
+                                     'videocd.xml'], work)
+        if 'vcdimager-nrg' in forms:
+            run(['vcdxbuild'] + stamp + ['-i', 'nrg', '-o', 'nrg=%s.nrg' % name, 'videocd.xml'], work)
+        run(['vcdxbuild'] + stamp + ['-i', 'cdrdao', '-o', 'toc=%s.toc' % name, '-o', 'img_base=%s' % name,
+                                     'videocd.xml'], work)
+        for f in os.listdir(work):
+            if f in (name + '_2336.cue', name + '_2336.bin', name + '.nrg', name + '.toc') or \
+                    re.match(re.escape(name) + r'_\d\d(_pregap)?\.img$', f):
+                os.replace(os.path.join(work, f), os.path.join(d, f))
     if 'nrg' in forms:
         nrg.write_nrg(cue, os.path.join(out, name + '.nrg'))
     if 'nrg1' in forms:
         nrg.write_nrg(cue, os.path.join(out, name + '_v1.nrg'), v1=True)
+    if 'nrgtao' in forms:
+        nrg.write_tao(cue, os.path.join(out, name + '_tao.nrg'))
+        nrg.write_tao(cue, os.path.join(out, name + '_tao_v1.nrg'), v1=True)
 
 
 def fixture_stamp(text, base_stamp):

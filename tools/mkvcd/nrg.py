@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes a Nero image (.nrg) from a single-file cue sheet and its .bin, since vcdimager
-cannot write one: the sectors as they are, then the chunks (CUEX/CUES, DAOX/DAOI, SINF, MTYP,
-END!) and the footer (NER5 for the 64-bit form, NERO for the old 32-bit one).
+"""Writes a Nero image (.nrg) from a single-file cue sheet and its .bin: disc at once, the
+sectors as they are, then the chunks (CUEX/CUES, DAOX/DAOI, SINF, MTYP, END!); or track at
+once (--tao), each track's sectors without the 150-sector gap before it (data tracks in
+2336-byte sectors), then ETN2/ETNF, SINF, END!. Then the footer: NER5 for the 64-bit form,
+NERO for the old 32-bit one (--v1).
 
-    nrg.py [--v1] SHEET.cue OUT.nrg
+    nrg.py [--v1] [--tao] SHEET.cue OUT.nrg
 """
 import argparse
 import os
@@ -39,6 +41,36 @@ def read_sheet(cue_path):
 
 def chunk(cid, payload):
     return cid + struct.pack('>I', len(payload)) + payload
+
+
+def write_tao(cue_path, out_path, v1=False):
+    tracks, data = read_sheet(cue_path)
+    sectors = os.path.getsize(data) // RAW
+    table, written = b'', 0
+    tmp = out_path + '.tmp'
+    with open(tmp, 'wb') as out, open(data, 'rb') as src:
+        for k, (num, audio, idx) in enumerate(tracks):
+            first = idx[1]
+            if k > 0 and first - idx.get(0, first) != 150:
+                raise SystemExit('nrg.py: a track-at-once image needs a gap of 150 sectors before track %d' % num)
+            end = tracks[k + 1][2].get(0, tracks[k + 1][2][1]) if k + 1 < len(tracks) else sectors
+            start = out.tell()
+            src.seek(first * RAW)
+            for _ in range(end - first):
+                sector = src.read(RAW)
+                out.write(sector if audio else sector[16:])
+            # Offset, length, mode (7 audio, 3 Mode 2 of 2336 bytes), the track's address
+            # without the gaps before it, and a field Nero leaves 0.
+            mode, lsn = (7 if audio else 3), written
+            if v1:
+                table += struct.pack('>IIIII', start, out.tell() - start, mode, lsn, 0)
+            else:
+                table += struct.pack('>QQIIQ', start, out.tell() - start, mode, lsn, 0)
+            written += end - first
+        chunks_at = out.tell()
+        out.write(chunk(b'ETNF' if v1 else b'ETN2', table) + chunk(b'SINF', struct.pack('>I', 1)) + chunk(b'END!', b''))
+        out.write(b'NERO' + struct.pack('>I', chunks_at) if v1 else b'NER5' + struct.pack('>Q', chunks_at))
+    os.replace(tmp, out_path)
 
 
 def write_nrg(cue_path, out_path, v1=False):
@@ -77,7 +109,8 @@ def write_nrg(cue_path, out_path, v1=False):
     for num, audio, i0, i1, end in spans:
         mode = 0x07 if audio else 0x06
         offsets = (i0 * RAW, i1 * RAW, end * RAW)
-        dao += b'\0' * 12 + struct.pack('>HHH', RAW, mode, 1)
+        # ISRC, sector size, the mode in one byte, then three bytes Nero writes as 0, 0, 1.
+        dao += b'\0' * 12 + struct.pack('>HBBBB', RAW, mode, 0, 0, 1)
         dao += struct.pack('>III', *offsets) if v1 else struct.pack('>QQQ', *offsets)
     head_len = 22 + len(dao)
     dao = struct.pack('<I', head_len) + b'\0' * 14 + struct.pack('>H', 0x20) + bytes([1, len(spans)]) + dao
@@ -100,10 +133,11 @@ def write_nrg(cue_path, out_path, v1=False):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--v1', action='store_true')
+    ap.add_argument('--tao', action='store_true')
     ap.add_argument('cue')
     ap.add_argument('out')
     a = ap.parse_args()
-    write_nrg(a.cue, a.out, a.v1)
+    (write_tao if a.tao else write_nrg)(a.cue, a.out, a.v1)
 
 
 if __name__ == '__main__':

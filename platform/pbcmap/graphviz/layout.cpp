@@ -101,6 +101,13 @@ void style_node(Agraph_t* g, Agnode_t* n, const Node& node, const std::string& i
             agsafeset(n, const_cast<char*>("label"), agstrdup_html(g, const_cast<char*>(label_for(node, "").c_str())),
                       const_cast<char*>(""));
             break;
+        case NodeKind::next_disc:
+            set(n, "shape", "folder");
+            set(n, "style", node.missing ? "filled,dashed" : "filled");
+            set(n, "fillcolor", "#e4f4e4");
+            agsafeset(n, const_cast<char*>("label"), agstrdup_html(g, const_cast<char*>(label_for(node, "").c_str())),
+                      const_cast<char*>(""));
+            break;
         case NodeKind::play_list:
         case NodeKind::selection_list:
             set(n, "shape", "box");
