@@ -87,6 +87,11 @@ public:
     // then uses the framebuffer and present()).
     virtual bool lock_screen_pixels(win::HWND /*hwnd*/, PictureTarget& /*target*/) { return false; }
     virtual void unlock_screen_pixels(win::HWND /*hwnd*/, bool /*show*/) {}
+    // A 4:2:0 picture scaled and converted by the GPU into `area` of a shown window's client
+    // area, black around it; false where the backend has no GPU path for the window.
+    virtual bool present_yuv(win::HWND /*hwnd*/, const YuvPicture& /*picture*/, const PictureRect& /*area*/) {
+        return false;
+    }
     // Whether the backend shows a window's overlay line (platform/overlay.h) over what it
     // presents and over the pictures put straight on the screen.
     virtual bool shows_overlays() { return false; }

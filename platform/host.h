@@ -59,6 +59,17 @@ bool begin_picture(win::HWND hwnd, PictureTarget& target);
 void end_picture(win::HWND hwnd, PictureSource* source, const PictureRect& area);
 // The part of a target that a rectangle covers (all of it for an empty rectangle).
 PictureTarget part_of(const PictureTarget& target, const PictureRect& area);
+// A decoded 4:2:0 picture (limited range) for a backend that scales and converts it itself.
+struct YuvPicture {
+    const std::uint8_t* planes[3] = {};
+    int pitches[3] = {};
+    int width = 0, height = 0;
+    bool bt709 = false;  // the colour matrix: BT.709, else BT.601
+};
+// Shows a picture at `area` of the client area (black around it) where the backend puts
+// pictures on the GPU; false where it does not, or while something is drawn over the picture
+// (the caller then converts it itself through begin_picture()). Player thread only.
+bool show_yuv_picture(win::HWND hwnd, const YuvPicture& picture, PictureSource* source, const PictureRect& area);
 // A source going away: windows that still need it get their picture into the framebuffer now.
 void forget_picture_source(PictureSource* source);
 

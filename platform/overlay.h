@@ -37,6 +37,9 @@ void present_with_overlay(win::HWND hwnd, const Framebuffer& fb);
 // into them (the framebuffer, and so every capture, stays without it).
 void draw_overlay_on_screen(win::HWND hwnd, const PictureTarget& screen);
 
+// Whether anything is to be drawn over a window's picture now (boxes or the line).
+bool overlay_pending(win::HWND hwnd);
+
 // Draws the boxes over a picture, scaled to its size: outlines two pixels wide, each label on
 // a dark plate inside its box's upper-left corner.
 void draw_overlay_boxes(Framebuffer& fb, const std::vector<OverlayBox>& boxes);

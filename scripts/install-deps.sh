@@ -4,10 +4,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config python3 clang libclang-rt-14-dev
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libxcb1-dev libxcb-shm0-dev fonts-dejavu-core libgtk-3-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libyuv-dev
   libcdio-dev libiso9660-dev libvcdinfo-dev vcdimager ffmpeg libgraphviz-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool imagemagick openbox
+  xvfb xdotool imagemagick openbox libgl1-mesa-dri
   zlib1g-dev libglib2.0-dev
   scdoc man-db desktop-file-utils appstream dpkg-dev fakeroot file lintian gettext
   dbus dbus-daemon playerctl x11-utils

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """What playing costs: vornet beside ffplay, VLC and mpv, and beside decoding alone.
 
-Makes two streams with ffmpeg (a moving test picture and a tone): 60 s of NTSC Video CD
-(352x240 MPEG-1) and 120 s of NTSC Super Video CD (480x480 MPEG-2), and plays each to its end
-with picture and sound, one player after the other, in one run under one Xvfb without a window
-manager:
+Makes streams with ffmpeg (a moving test picture and a tone): 60 s of NTSC Video CD (352x240
+MPEG-1) and 120 s each of Super Video CD: NTSC 480x480 with square pixels, NTSC 480x480 4:3 (as
+every real SVCD is, shown 640x480), PAL 480x576 4:3 (shown 768x576) and 720x576 4:3. Each is
+played to its end with picture and sound, one player after the other, in one run under one Xvfb
+(1024x768) with openbox as the window manager: at the picture's size, and the 4:3 NTSC SVCD
+maximised and the 720x576 stream full screen (vornet: the L key once or twice; ffplay: the size
+vornet's maximised picture had, and -fs):
 
   vornet   the program as a user starts it: `vornet FILE`
   ffplay   lean: SDL's software renderer, one decoding thread, one filter thread
@@ -19,14 +22,15 @@ paced as for a sound card, without one.
 
 Figures, from the kernel's accounting of each whole process (wait4): CPU seconds per minute of
 video (user + system, every thread), peak resident memory, context switches (voluntary and
-involuntary). Then the ratios of vornet to each peer and to the two decoding limits; vornet's
+involuntary); beside them the X server's CPU over the same play, since a presenter can move
+work into the server. Then the ratios of vornet to each peer and to the two decoding limits; vornet's
 time from "play" and from a seek to the picture (its MPEG driver's VORNET_MPEG_TIMING log);
 what vornet's resident memory is made of; and the idle cases: a paused picture, a stopped
 file, a still menu waiting for a selection, as CPU over 20 s.
 
-    playback_bench.py [--vornet PATH] [--work DIR] [--repeat N] [--only NAMES]
+    playback_bench.py [--vornet PATH] [--work DIR] [--repeat N] [--only NAMES] [--rows LABELS]
 
-Not part of the test run. Needs ffmpeg, ffplay, Xvfb and xdotool; VLC (vlc-bin,
+Not part of the test run. Needs ffmpeg, ffplay, Xvfb, openbox and xdotool; VLC (vlc-bin,
 vlc-plugin-base, vlc-plugin-video-output), mpv and setpriv where they are to be compared.
 Other work on the machine shows in the figures: compare the players of one run.
 """
@@ -60,21 +64,36 @@ def find_vornet():
     return found[-1] if found else None
 
 
+# The streams: picture size, rate, ffmpeg's target and what else it is told, and what it is.
+STREAMS = {
+    'vcd': ('352x240', '30000/1001', 'ntsc-vcd', [], '352x240 MPEG-1'),
+    'svcd': ('480x480', '30000/1001', 'ntsc-svcd', [], '480x480 MPEG-2, square pixels'),
+    'svcd43': ('480x480', '30000/1001', 'ntsc-svcd', ['-aspect', '4:3'], '480x480 MPEG-2 4:3, shown 640x480'),
+    'pal-svcd': ('480x576', '25', 'pal-svcd', ['-aspect', '4:3'], '480x576 MPEG-2 4:3, shown 768x576'),
+    'pal720': ('720x576', '25', 'pal-svcd', ['-s', '720x576', '-aspect', '4:3'], '720x576 MPEG-2 4:3'),
+}
+
+# The rows: a label, the stream, how the picture is shown (None: at its size).
+ROWS = [('VCD', 'vcd', None), ('SVCD square', 'svcd', None), ('SVCD 4:3', 'svcd43', None),
+        ('PAL SVCD', 'pal-svcd', None), ('SVCD maximised', 'svcd43', 'maximised'),
+        ('720x576 full screen', 'pal720', 'full screen')]
+
+
 def make_stream(path, kind, seconds):
     if os.path.exists(path):
         return
-    size, target = ('352x240', 'ntsc-vcd') if kind == 'vcd' else ('480x480', 'ntsc-svcd')
+    size, rate, target, extra, _ = STREAMS[kind]
     subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-y',
-                    '-f', 'lavfi', '-i', 'testsrc2=size=%s:rate=30000/1001:duration=%d' % (size, seconds),
+                    '-f', 'lavfi', '-i', 'testsrc2=size=%s:rate=%s:duration=%d' % (size, rate, seconds),
                     '-f', 'lavfi', '-i', 'sine=frequency=1000:sample_rate=44100:duration=%d' % seconds,
-                    '-ac', '2', '-target', target, path + '.part.mpg'], check=True)
+                    '-ac', '2', '-target', target] + extra + [path + '.part.mpg'], check=True)
     os.rename(path + '.part.mpg', path)
 
 
-def start_xvfb():
-    for n in range(90, 130):
+def start_xvfb(first, last):
+    for n in range(first, last + 1):
         if not os.path.exists('/tmp/.X11-unix/X%d' % n) and not os.path.exists('/tmp/.X%d-lock' % n):
-            proc = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-ac'],
+            proc = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '1024x768x24', '-nolisten', 'tcp', '-ac'],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             for _ in range(50):
                 if os.path.exists('/tmp/.X11-unix/X%d' % n):
@@ -172,9 +191,52 @@ def trace_has(env, text):
         return False
 
 
-def play_vornet(ctx, clip, seconds):
+def window_size(display, window):
+    r = subprocess.run(['xdotool', 'getwindowgeometry', window], env=base_env(display), capture_output=True, text=True)
+    m = re.search(r'Geometry: (\d+)x(\d+)', r.stdout)
+    return (int(m.group(1)), int(m.group(2))) if m else None
+
+
+def show_as(ctx, mode):
+    """A callback for run_to_end that, once vornet's windows are there, presses L once
+    (maximised) or twice (full screen), each time until the picture's window has changed size,
+    and remembers the size it got; it never ends the play."""
+    state = {'done': False, 't0': time.monotonic()}
+    env = base_env(ctx.display)
+
+    def step():
+        if state['done'] or time.monotonic() - state['t0'] < 1:
+            return False
+        panel = find_window(ctx.display, '^VCD Vornet$')
+        video = find_window(ctx.display, '^Video CD Vornet$')
+        if not panel or not video:
+            return False
+        state['done'] = True
+        for _ in range(1 if mode == 'maximised' else 2):
+            before = window_size(ctx.display, video)
+            for _ in range(3):
+                subprocess.run(['xdotool', 'windowfocus', '--sync', panel], env=env, capture_output=True)
+                subprocess.run(['xdotool', 'key', '--clearmodifiers', 'l'], env=env, capture_output=True)
+                t0 = time.monotonic()
+                while time.monotonic() - t0 < 2 and window_size(ctx.display, video) == before:
+                    time.sleep(0.1)
+                if window_size(ctx.display, video) != before:
+                    break
+        time.sleep(0.5)
+        ctx.shown_size[mode] = window_size(ctx.display, video)
+        return False
+    return step
+
+
+def play_vornet(ctx, clip, seconds, mode=None):
     env = vornet_env(ctx.display, ctx.work)
-    r = run_to_end([ctx.vornet, clip], env, lambda: trace_has(env, 'MCI_NOTIFY_SUCCESSFUL'), seconds + 40)
+    ended = lambda: trace_has(env, 'MCI_NOTIFY_SUCCESSFUL')
+    if mode:
+        shown = show_as(ctx, mode)
+        done = lambda: shown() or ended()
+    else:
+        done = ended
+    r = run_to_end([ctx.vornet, clip], env, done, seconds + 40)
     try:
         with open(env['VORNET_MPEG_TIMING']) as f:
             for line in f:
@@ -186,12 +248,20 @@ def play_vornet(ctx, clip, seconds):
     return r
 
 
-def play_ffplay(ctx, clip, seconds):
+def play_ffplay(ctx, clip, seconds, mode=None):
     env = base_env(ctx.display)
     env['SDL_RENDER_DRIVER'] = 'software'
     env['SDL_FRAMEBUFFER_ACCELERATION'] = '0'
+    shown = []
+    if mode == 'full screen':
+        shown = ['-fs']
+    elif mode == 'maximised':
+        size = ctx.shown_size.get(mode)
+        if not size:
+            return None  # vornet's maximised size is not known
+        shown = ['-x', str(size[0]), '-y', str(size[1])]
     cmd = ['ffplay', '-hide_banner', '-loglevel', 'quiet', '-nostats', '-autoexit', '-threads', '1',
-           '-filter_threads', '1', clip]
+           '-filter_threads', '1'] + shown + [clip]
     return run_to_end(cmd, env, None, seconds + 30)
 
 
@@ -204,7 +274,7 @@ def vlc_user():
     return None
 
 
-def play_vlc(ctx, clip, seconds):
+def play_vlc(ctx, clip, seconds, mode=None):
     env = base_env(ctx.display)
     cmd = ['vlc', '--intf', 'dummy', '--vout', 'xcb_x11', '--aout', 'adummy', '--no-video-title-show',
            '--play-and-exit', '--no-osd', '--avcodec-hw=none', '--no-dbus', clip]
@@ -222,20 +292,20 @@ def play_vlc(ctx, clip, seconds):
     return run_to_end(cmd, env, None, seconds + 30)
 
 
-def play_mpv(ctx, clip, seconds):
+def play_mpv(ctx, clip, seconds, mode=None):
     env = base_env(ctx.display)
     cmd = ['mpv', '--no-config', '--really-quiet', '--vo=x11', '--ao=null', '--hwdec=no', clip]
     return run_to_end(cmd, env, None, seconds + 30)
 
 
-def run_decode(ctx, clip, seconds):
+def run_decode(ctx, clip, seconds, mode=None):
     env = base_env(ctx.display)
     cmd = ['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-threads', '1', '-filter_threads', '1',
            '-i', clip, '-f', 'null', '-']
     return run_to_end(cmd, env, None, seconds + 30)
 
 
-def run_decode_rgb(ctx, clip, seconds):
+def run_decode_rgb(ctx, clip, seconds, mode=None):
     env = base_env(ctx.display)
     cmd = ['ffmpeg', '-hide_banner', '-loglevel', 'error', '-nostdin', '-threads', '1', '-filter_threads', '1',
            '-i', clip, '-pix_fmt', 'bgr0', '-f', 'null', '-']
@@ -545,10 +615,14 @@ def main():
     ap.add_argument('--only', default='', help='comma-separated players (default: all)')
     ap.add_argument('--vcd-seconds', type=int, default=60)
     ap.add_argument('--svcd-seconds', type=int, default=120)
+    ap.add_argument('--rows', default='', help='comma-separated rows (default: all): ' +
+                    ', '.join(r[0] for r in ROWS))
+    ap.add_argument('--first-display', type=int, default=90, help='the X display numbers the bench may take')
+    ap.add_argument('--last-display', type=int, default=129)
     args = ap.parse_args()
     if not args.vornet or not os.path.exists(args.vornet):
         raise SystemExit('bench: vornet not found (build it, or give --vornet)')
-    for tool in ('ffmpeg', 'Xvfb', 'xdotool'):
+    for tool in ('ffmpeg', 'Xvfb', 'xdotool', 'openbox'):
         if not shutil.which(tool):
             raise SystemExit('bench: %s is missing' % tool)
     os.makedirs(args.work, exist_ok=True)
@@ -569,57 +643,72 @@ def main():
             print('bench: no ordinary user or no setpriv to run VLC with; left out', file=sys.stderr)
             continue
         players.append((name, fn))
-    streams = [('VCD', 'vcd', args.vcd_seconds), ('SVCD', 'svcd', args.svcd_seconds)]
+    seconds_of = lambda kind: args.vcd_seconds if kind == 'vcd' else args.svcd_seconds
     clips = {}
-    for label, kind, seconds in streams:
-        clips[label] = os.path.join(args.work, '%s_%ds.mpg' % (kind, seconds))
-        make_stream(clips[label], kind, seconds)
+    for kind in STREAMS:
+        clips[kind] = os.path.join(args.work, '%s_%ds.mpg' % (kind, seconds_of(kind)))
+        make_stream(clips[kind], kind, seconds_of(kind))
+    rows = [r for r in ROWS if not args.rows or r[0] in args.rows.split(',')]
 
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb(args.first_display, args.last_display)
     ctx.display = display
+    ctx.shown_size = {}
+    wm = subprocess.Popen(['openbox'], env=base_env(display), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(2)
     results = {}
     extra = {}
     try:
         # Rounds of one play each, players in turn: a machine that speeds up or slows down
         # during the run then weighs on every player alike, not on whichever came last.
-        for label, kind, seconds in streams:
+        for label, kind, mode in rows:
             runs = {name: [] for name, _ in players}
             for _ in range(max(1, args.repeat)):
                 for name, fn in players:
-                    runs[name].append(fn(ctx, clips[label], seconds))
+                    x0 = proc_cpu(xvfb.pid)
+                    r = fn(ctx, clips[kind], seconds_of(kind), mode)
+                    if r:
+                        r['x_cpu'] = proc_cpu(xvfb.pid) - x0
+                        runs[name].append(r)
             for name, _ in players:
-                results[(label, name)] = median_of(runs[name])
+                if runs[name]:
+                    results[(label, name)] = median_of(runs[name])
         if not wanted or 'vornet' in wanted:
-            extra['seek_ms'] = seek_latency(ctx, clips['VCD'])
-            extra['memory'] = memory_makeup(ctx, clips['VCD'])
-            extra['paused'] = idle_cost(ctx, [clips['VCD']], 'space', 6)
-            extra['stopped'] = idle_cost(ctx, [clips['VCD']], 's', 6)
+            extra['seek_ms'] = seek_latency(ctx, clips['vcd'])
+            extra['memory'] = memory_makeup(ctx, clips['vcd'])
+            extra['paused'] = idle_cost(ctx, [clips['vcd']], 'space', 6)
+            extra['stopped'] = idle_cost(ctx, [clips['vcd']], 's', 6)
             still = make_still_menu(ctx.work)
             extra['still menu'] = idle_cost(ctx, [still], None, 10) if still else None
             try:
                 extra['selection_ms'] = selection_ms(ctx, still) if still else None
-                extra['startup_ms'] = startup_picture_ms(ctx, clips['VCD'])
+                extra['startup_ms'] = startup_picture_ms(ctx, clips['vcd'])
             except OSError as e:
                 print('bench: the screen cannot be read (%s); the selection and start-up times are left out' % e,
                       file=sys.stderr)
     finally:
+        wm.terminate()
+        wm.wait()
         xvfb.terminate()
         xvfb.wait()
 
-    print('One run under Xvfb (no window manager), sound to null outputs; %s; load average at the end %.1f'
-          % ('median of %d rounds, players in turn' % args.repeat if args.repeat > 1 else 'one play each',
-             os.getloadavg()[0]))
-    for label, kind, seconds in streams:
+    print('One run under Xvfb (1024x768) with openbox, sound to null outputs; %s; load average at the end '
+          '%.1f %.1f %.1f' % (('median of %d rounds, players in turn' % args.repeat if args.repeat > 1 else
+                               'one play each',) + os.getloadavg()))
+    for label, kind, mode in rows:
+        seconds = seconds_of(kind)
         print()
-        print('%s stream, %d s (%s):' % (label, seconds, '352x240 MPEG-1' if kind == 'vcd' else '480x480 MPEG-2'))
-        print('  %-8s %12s %12s %12s %12s' % ('', 'CPU s/min', 'peak RSS', 'switches', 'wall'))
+        shown = ' %s, %dx%d' % (mode, *ctx.shown_size[mode]) if mode and ctx.shown_size.get(mode) else \
+            (' %s' % mode if mode else '')
+        print('%s, %d s (%s%s):' % (label, seconds, STREAMS[kind][4], shown))
+        print('  %-8s %12s %12s %12s %12s %14s' % ('', 'CPU s/min', 'peak RSS', 'switches', 'wall', 'X CPU s/min'))
         for name, _ in players:
             r = results.get((label, name))
             if not r:
                 continue
             per_min = r['cpu'] / (seconds / 60.0)
-            print('  %-8s %12.2f %9.1f MiB %12d %10.1f s' % (name, per_min, r['peak_kb'] / 1024.0, r['switches'],
-                                                           r['wall']))
+            print('  %-8s %12.2f %9.1f MiB %12d %10.1f s %14.2f' % (name, per_min, r['peak_kb'] / 1024.0,
+                                                                  r['switches'], r['wall'],
+                                                                  r['x_cpu'] / (seconds / 60.0)))
         v = results.get((label, 'vornet'))
         if v:
             for name, _ in players:
@@ -628,7 +717,8 @@ def main():
                     continue
                 line = '  vornet / %-8s CPU %5.2f' % (name, v['cpu'] / r['cpu'])
                 if name not in ('decode', 'dec+rgb'):
-                    line += '   peak RSS %5.2f' % (v['peak_kb'] / r['peak_kb'])
+                    line += '   with the X server %5.2f   peak RSS %5.2f' % (
+                        (v['cpu'] + v['x_cpu']) / (r['cpu'] + r['x_cpu']), v['peak_kb'] / r['peak_kb'])
                 print(line)
             if v.get('play_ms') is not None:
                 print('  vornet play -> first picture %.0f ms' % v['play_ms'])

@@ -124,6 +124,18 @@ void end_picture(win::HWND hwnd, PictureSource* source, const PictureRect& area)
     if (w->show != ShowState::hidden) present_with_overlay(hwnd, w->fb);
 }
 
+bool show_yuv_picture(win::HWND hwnd, const YuvPicture& picture, PictureSource* source, const PictureRect& area) {
+    Window* w = find_window(hwnd);
+    if (!w || w->show == ShowState::hidden || w->fb.width <= 0 || w->fb.height <= 0) return false;
+    // What is drawn over a picture is drawn on its pixels: those pictures take the other way.
+    if (overlay_pending(hwnd) || !backend().present_yuv(hwnd, picture, area)) return false;
+    w->invalid = false;  // the picture covers the client area
+    w->picture = source;
+    w->picture_area = area;
+    w->picture_behind = source != nullptr;
+    return true;
+}
+
 bool read_client_pixels(win::HWND hwnd, std::vector<std::uint32_t>& pixels, int& width, int& height) {
     Window* w = find_window(hwnd);
     if (!w) return false;

@@ -176,6 +176,11 @@ void present_with_overlay(win::HWND hwnd, const Framebuffer& fb) {
     backend().present(hwnd, fb);
 }
 
+bool overlay_pending(win::HWND hwnd) {
+    OverlayState& s = state();
+    return !line_for(hwnd).empty() || (s.provider && !boxes_for(hwnd).empty());
+}
+
 void draw_overlay_on_screen(win::HWND hwnd, const PictureTarget& screen) {
     const int scale = has_backend() ? backend().scale() : 1;
     if (state().provider) draw_overlay_boxes(screen, boxes_for(hwnd), scale);

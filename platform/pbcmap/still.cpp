@@ -6,6 +6,7 @@
 #include "platform/devices/mpeg/av_ptr.h"
 #include "platform/devices/mpeg/demuxer.h"
 #include "platform/devices/mpeg/form2_stream.h"
+#include "platform/devices/mpeg/scaler.h"
 #include "platform/pbcmap.h"
 
 namespace plat::pbcmap {
@@ -64,6 +65,11 @@ bool scale_into(const AVFrame* frame, Thumbnail& t) {
     mpeg::SwsPtr sws(sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), t.width,
                                     t.height, AV_PIX_FMT_0RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!sws) return false;
+    // With the matrix the still was made with, as the player shows it.
+    const bool bt709 = mpeg::matrix_of(frame) == mpeg::YuvMatrix::bt709;
+    sws_setColorspaceDetails(sws.get(), sws_getCoefficients(bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601),
+                             frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                             0, 1 << 16, 1 << 16);
     std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(t.pixels.data()), nullptr, nullptr, nullptr};
     int stride[4] = {t.width * 4, 0, 0, 0};
     return sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, dst, stride) > 0;

@@ -1,8 +1,11 @@
 """The picture of a playing file reaches the screen, on X servers of the test's own: one with
 shared memory (MIT-SHM), where the program puts its windows' pictures from its own shared images,
-and one without, where SDL's window surface shows them. On each, the four quarters of a still
-picture show their colours where they should, at the window's first size and again after the
-window was made twice as large (the picture scaled to it, nothing left black or stale).
+one without, where SDL's window surface shows them, and one where the pictures go through the GPU
+(asked for with VORNET_PRESENT=gpu: Mesa's software renderer stands in for one). On each, the
+trace says which way pictures go, and the four quarters of a still picture show their colours
+where they should, at the window's first size and again after the window was made twice as large
+(the picture scaled to it, nothing left black or stale); the GPU's picture is the shared images'
+picture, pixel for pixel within what two bilinear scalers part by.
 
 The servers take $VORNET_PRIVATE_DISPLAY (one display number, used by turns) when it is set, else
 the first free number."""
@@ -76,27 +79,47 @@ def quarters_settled(server, wid, shot, timeout=10.0):
         time.sleep(0.2)
 
 
-SERVERS = [("with shared memory", []), ("without shared memory", ["-extension", "MIT-SHM"])]
+def raw_pixels(path):
+    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
 
-for what, extra in SERVERS:
+
+def differences(a, b):
+    """The mean difference of two pictures' bytes, and the share of bytes more than 32 apart."""
+    if len(a) != len(b) or not a:
+        return 255.0, 1.0
+    diffs = [abs(x - y) for x, y in zip(a, b)]
+    return sum(diffs) / len(diffs), sum(1 for d in diffs if d > 32) / len(diffs)
+
+
+# The server's extensions, what the program is asked for, and what its trace says then.
+SERVERS = [("with shared memory", [], "shm", "Pictures: from shared images ("),
+           ("without shared memory", ["-extension", "MIT-SHM"], "shm", "Pictures: through the window surface ("),
+           ("through the GPU", [], "gpu", "Pictures: through the GPU (")]
+shots = {}
+
+for what, extra, present, said in SERVERS:
     x = XServer(extra)
     try:
-        old = os.environ.get("DISPLAY")
+        old = {key: os.environ.get(key) for key in ("DISPLAY", "VORNET_PRESENT")}
         os.environ["DISPLAY"] = x.display
+        os.environ["VORNET_PRESENT"] = present
         try:
             p = Player(program, [clip])
         finally:
-            if old is None:
-                del os.environ["DISPLAY"]
-            else:
-                os.environ["DISPLAY"] = old
+            for key, value in old.items():
+                if value is None:
+                    del os.environ[key]
+                else:
+                    os.environ[key] = value
         video = x.window("Video CD Vornet")
+        check(f"{what}: the trace says so", said in p.trace(), p.trace()[:300])
         check(f"{what}: the video window is shown", video is not None)
         if video is None:
             continue
         shot = os.path.join(work, "shot.png")
         wrong = quarters_settled(x, video, shot)
         check(f"{what}: the picture is on the screen", not wrong, str(wrong))
+        shots[what] = raw_pixels(shot)
         width, height = x.size(video)
         x.run("xdotool", "windowsize", video, str(2 * width), str(2 * height))
         grown = wait_for(lambda: x.size(video) == (2 * width, 2 * height), 5)
@@ -111,6 +134,11 @@ for what, extra in SERVERS:
             p.proc.wait()
     finally:
         x.close()
+
+if "with shared memory" in shots and "through the GPU" in shots:
+    mean, far = differences(shots["with shared memory"], shots["through the GPU"])
+    check("the GPU shows the picture the shared images show", mean < 4 and far < 0.01,
+          f"mean difference {mean:.2f}, {far:.2%} of the bytes more than 32 apart")
 
 shutil.rmtree(work, ignore_errors=True)
 sys.exit(1 if failures else 0)

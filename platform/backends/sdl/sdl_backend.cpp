@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/backends/sdl/file_chooser.h"
+#include "platform/backends/sdl/gpu_present.h"
 #include "platform/backends/sdl/quit_signals.h"
 #include "platform/backends/sdl/sdl_audio.h"
 #include "platform/backends/sdl/sdl_picture.h"
@@ -51,6 +52,7 @@ using CursorPtr = std::unique_ptr<SDL_Cursor, CursorDeleter>;
 
 struct NativeWindow {
     WindowPtr window;
+    std::unique_ptr<GpuPresenter> gpu;  // pictures and pixels through the GPU, where chosen
     std::unique_ptr<X11Image> image;  // on X11: the pixels shown, else SDL's window surface
     bool surface_only = false;        // no image to be had for this window
     WindowView view;
@@ -177,6 +179,7 @@ public:
         // handed on to it (the dots per inch it reads for itself, for its text).
         if (std::getenv("VORNET_SCALE") && !std::getenv("GDK_SCALE") && scale_ > 1)
             setenv("GDK_SCALE", std::to_string(scale_).c_str(), 0);
+        choose_presenter();
         SDL_StartTextInput();
         arrow_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
         wait_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
@@ -262,6 +265,10 @@ public:
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (!v.decorated) flags |= SDL_WINDOW_BORDERLESS;
         if (v.style & win::WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+        // A window that can be sized shows pictures: where they go through the GPU, it is made
+        // for OpenGL (SDL would make it again for its renderer otherwise).
+        const bool gpu = gpu_pictures_ && (v.style & win::WS_THICKFRAME);
+        if (gpu) flags |= SDL_WINDOW_OPENGL;
         const int w = std::max(1, v.client_on_screen.right - v.client_on_screen.left) * scale_;
         const int h = std::max(1, v.client_on_screen.bottom - v.client_on_screen.top) * scale_;
         SDL_Window* sw = SDL_CreateWindow(v.title.c_str(), v.client_on_screen.left * scale_,
@@ -284,6 +291,7 @@ public:
             SDL_SetWindowModalFor(sw, owner->second.window.get());
         NativeWindow& n = windows_[v.hwnd];
         n.window.reset(sw);
+        if (gpu) n.gpu = GpuPresenter::open(sw);
         n.view = v;
         n.bordered = v.decorated;
         by_id_[SDL_GetWindowID(sw)] = v.hwnd;
@@ -301,6 +309,7 @@ public:
         auto it = windows_.find(h);
         if (it == windows_.end()) return;
         if (display_gone()) {
+            if (it->second.gpu) it->second.gpu->abandon();
             (void)it->second.window.release();
         } else {
             by_id_.erase(SDL_GetWindowID(it->second.window.get()));
@@ -323,6 +332,7 @@ public:
         auto it = windows_.find(h);
         if (it == windows_.end() || !it->second.shown) return;
         SDL_Window* sw = it->second.window.get();
+        if (GpuPresenter* gpu = it->second.gpu.get()) return gpu->show(fb);
         if (X11Image* image = image_of(it->second)) {
             PictureTarget t;
             if (begin_image(*image, sw, t)) {
@@ -343,7 +353,7 @@ public:
     bool lock_screen_pixels(win::HWND h, PictureTarget& t) override {
         if (display_gone()) return false;
         auto it = windows_.find(h);
-        if (it == windows_.end() || !it->second.shown) return false;
+        if (it == windows_.end() || !it->second.shown || it->second.gpu) return false;
         SDL_Window* sw = it->second.window.get();
         bool locked = false;
         if (X11Image* image = image_of(it->second)) {
@@ -367,6 +377,14 @@ public:
             return;
         }
         unlock_window_surface(it->second.window.get(), show);
+    }
+    bool present_yuv(win::HWND h, const YuvPicture& picture, const PictureRect& area) override {
+        if (display_gone()) return false;
+        auto it = windows_.find(h);
+        if (it == windows_.end() || !it->second.shown || !it->second.gpu) return false;
+        const WindowView& v = it->second.view;
+        return it->second.gpu->show(picture, area, v.client_on_screen.right - v.client_on_screen.left,
+                                    v.client_on_screen.bottom - v.client_on_screen.top);
     }
     bool shows_overlays() override { return true; }
 
@@ -505,9 +523,23 @@ private:
         return image.begin(width, height, t);
     }
 
+    // Where pictures go, once, said in the trace: the GPU, the windows' shared images, or SDL's
+    // window surfaces.
+    void choose_presenter() {
+        std::string what;
+        gpu_pictures_ = choose_gpu_pictures(x_present_ && x_present_->server_has("DRI3"), what);
+        const std::string line = gpu_pictures_ ? "Pictures: through the GPU (" + what + ")\n"
+                                 : x_present_  ? "Pictures: from shared images (" + what + ")\n"
+                                               : "Pictures: through the window surface (" + what + ")\n";
+        win::OutputDebugString(line.c_str());
+    }
+
     // Forgets every SDL video object without telling the dead server.
     void abandon_video() {
-        for (auto& [h, n] : windows_) (void)n.window.release();
+        for (auto& [h, n] : windows_) {
+            if (n.gpu) n.gpu->abandon();
+            (void)n.window.release();
+        }
         (void)arrow_.release();
         (void)wait_.release();
         (void)hand_.release();
@@ -798,6 +830,7 @@ private:
     CursorPtr arrow_, wait_, hand_;
     SurfacePtr icon_;
     bool icon_tried_ = false;
+    bool gpu_pictures_ = false;  // windows that show pictures get a GPU renderer
     DesktopFacts desktop_;
     FrameMetrics metrics_;
     bool metrics_known_ = false;

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/backends/sdl/x11_desktop.h"
 
@@ -146,6 +147,14 @@ std::unique_ptr<X11Present> X11Present::open(SDL_Window* window) {
 X11Present::~X11Present() {
     // Closing sends nothing: a dead server is not waited on.
     xcb_disconnect(connection_);
+}
+
+bool X11Present::server_has(const char* extension) {
+    if (!alive(connection_)) return false;
+    const auto length = static_cast<std::uint16_t>(std::strlen(extension));
+    Reply<xcb_query_extension_reply_t> reply(
+        xcb_query_extension_reply(connection_, xcb_query_extension(connection_, length, extension), nullptr));
+    return reply && reply->present;
 }
 
 std::unique_ptr<X11Image> X11Present::image_for(SDL_Window* window) {

@@ -36,6 +36,8 @@ public:
     // The image for one of our windows; nullptr when its pixels are not of a kind we write
     // (the image lives no longer than this).
     std::unique_ptr<X11Image> image_for(SDL_Window* window);
+    // Whether the server offers an extension (DRI3: it renders on a GPU).
+    bool server_has(const char* extension);
 
 private:
     explicit X11Present(xcb_connection_t* c) : connection_(c) {}
@@ -68,8 +70,9 @@ private:
         unsigned put = 0;          // the request that put it last
         bool put_unread = false;  // ... and the server may not have read it yet
     };
-    // Three: a reply every third picture, for two more images' memory.
-    static constexpr int kSlots = 3;
+    // Two: a reply every second picture, for one more image's memory (a full-screen image is
+    // 3 MiB; a third would save one reply in six pictures).
+    static constexpr int kSlots = 2;
 
     X11Image(xcb_connection_t* c, std::uint32_t window, std::uint32_t gc, std::uint8_t depth, int bits_per_pixel,
              int scanline_pad, PixelLayout layout);

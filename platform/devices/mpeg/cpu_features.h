@@ -1,5 +1,5 @@
 // What the processor offers beyond the build's baseline, for the few loops that have a faster
-// version (the picture converter, the sound's volume).
+// version (the sound's volume).
 #pragma once
 
 namespace plat::mpeg {

@@ -61,8 +61,28 @@ PictureRect Picture::draw(const PictureTarget& t, Scaler& scaler) {
     return r;
 }
 
+bool Picture::show_on_gpu() {
+    if (last_->format != AV_PIX_FMT_YUV420P) return false;
+    int width = 0, height = 0;
+    if (!client_size(hwnd_, width, height) || width <= 0 || height <= 0) return false;
+    YuvPicture p;
+    for (int i = 0; i < 3; ++i) {
+        p.planes[i] = last_->data[i];
+        p.pitches[i] = last_->linesize[i];
+    }
+    p.width = last_->width;
+    p.height = last_->height;
+    p.bt709 = matrix_of(last_.get()) == YuvMatrix::bt709;
+    const int pw = display_width_ > 0 ? display_width_ : last_->width;
+    if (!show_yuv_picture(hwnd_, p, this, fit_picture(pw, last_->height, width, height))) return false;
+    shown_width_ = width;
+    shown_height_ = height;
+    return true;
+}
+
 void Picture::repaint() {
     if (!last_ || !hwnd_) return;
+    if (show_on_gpu()) return;
     PictureTarget t;
     if (!begin_picture(hwnd_, t)) return;
     shown_width_ = t.width;

@@ -1,6 +1,7 @@
-// The picture path of the MPEG driver: each shown frame is converted once, straight into the
-// window's pixels on the screen (in the screen's own format), at the largest size that keeps
-// the picture's shape in the client area, with black bars around it. The last frame is kept so
+// The picture path of the MPEG driver: each shown frame goes to the GPU as it was decoded where
+// the backend puts pictures there, else it is converted once, straight into the window's pixels
+// on the screen (in the screen's own format); either way at the largest size that keeps the
+// picture's shape in the client area, with black bars around it. The last frame is kept so
 // it can be shown again (a new window, a resize), drawn into the window's framebuffer when the
 // platform needs it there, or saved.
 #pragma once
@@ -43,6 +44,8 @@ public:
 
 private:
     PictureRect draw(const PictureTarget& target, Scaler& scaler);
+    // The last frame through the backend's GPU, where it has one.
+    bool show_on_gpu();
 
     win::HWND hwnd_ = 0;
     int display_width_ = 0;

@@ -1,12 +1,21 @@
-// One picture conversion kept from frame to frame: decoded pictures of one size and format to
-// one target size and format. The context is made again only when one of them changes.
+// One picture conversion kept from frame to frame: decoded pictures to one target size and
+// format. Planar 4:2:0 BT.601 pictures (every Video CD's) go through libyuv: converted straight
+// into the target at their own size, or into a picture of ours that is then scaled into the
+// target (bilinear; a box filter below half size). Other formats and matrices go through
+// libswscale, whose context is made again only when the sizes, formats or matrix change.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/devices/mpeg/av_ptr.h"
 
 namespace plat::mpeg {
+
+// The matrix a decoded picture's colours are to be read with: BT.709 where the stream says so
+// (an MPEG-2 sequence display extension), BT.601 otherwise (every Video CD, unflagged streams).
+enum class YuvMatrix { bt601, bt709 };
+YuvMatrix matrix_of(const AVFrame* frame);
 
 class Scaler {
 public:
@@ -14,9 +23,16 @@ public:
     bool convert(const AVFrame* frame, std::uint8_t* dst, int pitch, int width, int height, AVPixelFormat format);
 
 private:
+    bool by_libyuv(const AVFrame* frame, std::uint8_t* dst, int pitch, int width, int height, AVPixelFormat format);
+    bool by_swscale(const AVFrame* frame, std::uint8_t* dst, int pitch, int width, int height, AVPixelFormat format);
+
+    // The picture on its way to another size, kept between pictures.
+    std::vector<std::uint8_t> scratch_;
     SwsPtr sws_;
     int in_width_ = 0, in_height_ = 0, in_format_ = -1;
     int out_width_ = 0, out_height_ = 0, out_format_ = -1;
+    YuvMatrix matrix_ = YuvMatrix::bt601;
+    bool full_range_ = false;
 };
 
 }  // namespace plat::mpeg
