@@ -86,8 +86,20 @@ SDL_Texture* GpuPresenter::texture(SDL_Texture*& t, unsigned format, int width, 
     return t;
 }
 
+// The renderer's viewport follows the window only when SDL sees the size change while it pumps
+// events; a draw right after a resize could land in the old one, scaled up.
+void GpuPresenter::fit_viewport(int& out_w, int& out_h) {
+    if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0) return;
+    if (out_w == viewport_w_ && out_h == viewport_h_) return;
+    SDL_RenderSetViewport(renderer_, nullptr);
+    viewport_w_ = out_w;
+    viewport_h_ = out_h;
+}
+
 void GpuPresenter::show(const Framebuffer& fb) {
     if (!renderer_ || fb.width <= 0 || fb.height <= 0) return;
+    int out_w = fb.width, out_h = fb.height;
+    fit_viewport(out_w, out_h);
     SDL_Texture* t = texture(rgb_, SDL_PIXELFORMAT_RGB888, fb.width, fb.height, rgb_w_, rgb_h_);
     if (!t || SDL_UpdateTexture(t, nullptr, fb.pixels.data(), fb.width * 4) != 0) return;
     SDL_RenderCopy(renderer_, t, nullptr, nullptr);
@@ -110,7 +122,7 @@ bool GpuPresenter::show(const YuvPicture& p, const PictureRect& area, int client
         return false;
     // The client area as the renderer sees it now (a resize may not have reached the core yet).
     int out_w = client_width, out_h = client_height;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    fit_viewport(out_w, out_h);
     const SDL_Rect to{area.x * out_w / client_width, area.y * out_h / client_height, area.width * out_w / client_width,
                       area.height * out_h / client_height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

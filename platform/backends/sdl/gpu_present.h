@@ -42,12 +42,15 @@ public:
 private:
     explicit GpuPresenter(SDL_Renderer* r) : renderer_(r) {}
     SDL_Texture* texture(SDL_Texture*& t, unsigned format, int width, int height, int& tw, int& th);
+    // The renderer's output size now, its viewport set to the whole of it.
+    void fit_viewport(int& out_w, int& out_h);
 
     SDL_Renderer* renderer_;
     SDL_Texture* yuv_ = nullptr;
     SDL_Texture* rgb_ = nullptr;
     int yuv_w_ = 0, yuv_h_ = 0, rgb_w_ = 0, rgb_h_ = 0;
     bool yuv_bt709_ = false;
+    int viewport_w_ = 0, viewport_h_ = 0;
 };
 
 }  // namespace plat

@@ -812,9 +812,13 @@ private:
     }
 
     void resized(win::HWND h, int w, int hgt) {
-        const WindowView& v = windows_[h].view;
+        WindowView& v = windows_[h].view;
         if (v.client_on_screen.right - v.client_on_screen.left == w && v.client_on_screen.bottom - v.client_on_screen.top == hgt)
             return;
+        // The window has this size now: the core says so again only when it wants another, and
+        // pictures are placed in the size the window has.
+        v.client_on_screen.right = v.client_on_screen.left + w;
+        v.client_on_screen.bottom = v.client_on_screen.top + hgt;
         input_resized(h, w, hgt);
         mark_dirty(h);
     }
