@@ -86,23 +86,7 @@ p.proc.kill()
 p.proc.wait()
 
 p = Player(program)
-panel = p.window("VCD Vornet")
-time.sleep(2.5)  # the start-up picture shows for two seconds
-chooser = None
-for attempt in range(3):
-    xdotool("mousemove", "--window", panel, "250", "90", check=False)
-    xdotool("windowfocus", "--sync", panel, check=False)
-    time.sleep(0.3)
-    xdotool("keydown", "ctrl", check=False)
-    time.sleep(0.1)
-    xdotool("key", "f", check=False)
-    time.sleep(0.1)
-    xdotool("keyup", "ctrl", check=False)
-    try:
-        chooser = p.window("Open", timeout=8)
-        break
-    except RuntimeError as e:
-        print(f"attempt {attempt + 1}: {e}")
+chooser = open_chooser(p)
 check("Ctrl+F opens the chooser", chooser is not None)
 if chooser:
     xdotool("windowfocus", "--sync", chooser, check=False)
