@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libglib2.0-dev
   scdoc man-db desktop-file-utils appstream dpkg-dev fakeroot file lintian gettext
   dbus dbus-daemon playerctl x11-utils
-  libcdio-utils cdrdao ccd2iso mdf2iso iat shared-mime-info libglib2.0-bin python3-gi xsettingsd
+  libcdio-utils cdrdao ccd2iso mdf2iso iat genisoimage shared-mime-info libglib2.0-bin python3-gi xsettingsd
 )
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 missing=()

@@ -10,7 +10,9 @@ player's reading (disc_info_tool --raw: the track table and every sector) is hel
 Sheets written here by hand cover the toc constructs (comments, CD_TEXT, PREGAP, SILENCE,
 ZERO, START, INDEX, #offset, lengths of 00:00:00 or none, sample counts), a Nero
 disc-at-once audio CD, and names the way other programs leave them (another case, renamed
-images, audio and data CDs).
+images, audio and data CDs). A plain .iso (2048 bytes a sector) is written by iat from
+vcdimager's image: its reading must be that of the disc it came from, and the files it names must
+lie where isoinfo (genisoimage's reader of ISO 9660) finds them.
 
     image_crosscheck.py DISC_INFO_TOOL FIXTURES_DIR NRG_WRITER
 """
@@ -293,6 +295,73 @@ def names(c, fixtures):
             os.remove(os.path.join(d, name))
 
 
+def isoinfo_files(iso):
+    """isoinfo's listing of an ISO 9660 image: {PATH: (first sector, bytes)}, or a reason."""
+    r = run(['isoinfo', '-l', '-i', iso])
+    if r.returncode != 0:
+        return 'isoinfo: ' + r.stderr.strip()[-300:]
+    files, folder = {}, '/'
+    for line in r.stdout.splitlines():
+        m = re.match(r'Directory listing of (\S+)', line)
+        if m:
+            folder = m.group(1)
+            continue
+        m = re.match(r'-\S+\s+\d+\s+\d+\s+\d+\s+(\d+)\s.*\[\s*(\d+)\s+\d+\]\s+(\S+?)(;\d+)?\s*$', line)
+        if m:
+            files[folder + m.group(3)] = (int(m.group(2)), int(m.group(1)))
+    return files
+
+
+def iso_images(c, fixtures):
+    """iat's .iso of each disc vcdimager wrote, against the disc's sheet and isoinfo."""
+    d = os.path.join(c.work, 'iso')
+    os.makedirs(d, exist_ok=True)
+    for disc in ('demo', 'vcd11', 'svcd', 'svcd_menu'):
+        iso = os.path.join(d, disc + '.iso')
+        made = run(['iat', os.path.join(fixtures, disc + '.bin'), iso])
+        if made.returncode != 0 or not os.path.exists(iso):
+            c.problems.append('%s: iat wrote no image: %s' % (disc, made.stderr.strip()[-200:]))
+            continue
+        r_iso, r_cue = run([c.tool, iso]), run([c.tool, os.path.join(fixtures, disc + '.cue')])
+        c.count += 1
+        if r_iso.returncode != 0 or r_cue.returncode != 0:
+            c.problems.append('%s: exit %d (the sheet: %d): %s' % (iso, r_iso.returncode, r_cue.returncode,
+                                                                  r_iso.stderr.strip()))
+            continue
+        ours, sheet = json.loads(r_iso.stdout), json.loads(r_cue.stdout)
+        sectors = os.path.getsize(iso) // 2048
+        if ours.pop('tracks') != [{'number': 1, 'start_sector': 0, 'length': sectors, 'mode': 'data'}]:
+            c.problems.append('%s: not one data track of %d sectors' % (iso, sectors))
+        sheet.pop('tracks')
+        if ours != sheet:
+            differ = sorted(k for k in set(ours) | set(sheet) if ours.get(k) != sheet.get(k))
+            c.problems.append('%s: read otherwise than its sheet: %s' % (iso, ', '.join(differ)))
+        files = isoinfo_files(iso)
+        if isinstance(files, str):
+            c.problems.append('%s: %s' % (iso, files))
+            continue
+
+        def where(name):
+            return files.get(name.split(':', 1)[-1].replace('\\', '/').upper())
+        c.count += 1
+        named = [ours.get('psd_file')] + [i['path'] for i in ours.get('play_items', [])]
+        missing = [n for n in named if n and where(n) is None]
+        if missing:
+            c.problems.append('%s: isoinfo does not list %s' % (iso, ', '.join(missing)))
+        # A track's first entry is where isoinfo puts the track's file.
+        first = {}
+        for e in ours.get('entries', []):
+            first.setdefault(e['track'], e['start_sector'])
+        for item in ours.get('play_items', []):
+            found = where(item['path'])
+            if item['start_sector'] != 0 or found is None or item['track'] not in first:
+                continue
+            c.count += 1
+            if found[0] != first[item['track']]:
+                c.problems.append('%s: %s starts at %d for isoinfo, its track\'s first entry at %d' %
+                                  (iso, item['path'], found[0], first[item['track']]))
+
+
 def main():
     tool, fixtures, nrg_writer = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as work:
@@ -302,6 +371,7 @@ def main():
             c.image(os.path.join(fixtures, image), cue, () if stores_gaps else cue_gaps(cue))
         hand_sheets(c, fixtures, nrg_writer)
         names(c, fixtures)
+        iso_images(c, fixtures)
     for p in c.problems:
         print(p)
     print('%d comparisons, %d disagreements' % (c.count, len(c.problems)))
