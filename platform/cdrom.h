@@ -122,6 +122,10 @@ public:
     // keeps the disc out between the two).
     virtual CdStatus eject() { return CdStatus::ok; }
     virtual CdStatus close_tray() { return CdStatus::ok; }
+
+protected:
+    // `count` raw sectors read with read_raw_sector(), one by one.
+    CdStatus read_each_raw_sector(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out);
 };
 
 // Sectors held in memory, from LSN 0 on: 2352 bytes each when `raw`, else 2048 (as an .iso).

@@ -23,7 +23,8 @@ CdStatus DriveSource::read_data_sector(std::int32_t lsn, std::span<std::uint8_t,
     }
 }
 
-CdStatus DriveSource::read_raw_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) {
+// One sector after another; a source overrides the ways it can read many at once.
+CdStatus DriveSource::read_each_raw_sector(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) {
     if (count == 0 || out.size() / kRawSectorBytes < count) return CdStatus::bad_argument;
     for (std::uint32_t i = 0; i < count; ++i) {
         const CdStatus st = read_raw_sector(
@@ -34,15 +35,12 @@ CdStatus DriveSource::read_raw_sectors(std::int32_t lsn, std::uint32_t count, st
     return CdStatus::ok;
 }
 
+CdStatus DriveSource::read_raw_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) {
+    return read_each_raw_sector(lsn, count, out);
+}
+
 CdStatus DriveSource::read_audio_sectors(std::int32_t lsn, std::uint32_t count, std::span<std::uint8_t> out) {
-    if (count == 0 || out.size() / kRawSectorBytes < count) return CdStatus::bad_argument;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const CdStatus st = read_raw_sector(
-            lsn + static_cast<std::int32_t>(i),
-            std::span<std::uint8_t, kRawSectorBytes>(out.data() + i * kRawSectorBytes, kRawSectorBytes));
-        if (st != CdStatus::ok) return st;
-    }
-    return CdStatus::ok;
+    return read_each_raw_sector(lsn, count, out);
 }
 
 }  // namespace plat

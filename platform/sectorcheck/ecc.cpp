@@ -7,7 +7,9 @@
 #include "platform/sectorcheck/ecc.h"
 
 #include <array>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace plat::sectorcheck {
 namespace {
@@ -75,9 +77,10 @@ bool correct_codeword(std::uint8_t* v, std::size_t n, std::uint8_t s0, std::uint
     return true;
 }
 
-// One pass over every P codeword; false when one could not be put right.
-bool p_pass(std::uint8_t* v, bool& changed) {
-    std::uint8_t s0[kPColumns] = {}, s1[kPColumns] = {};
+// The two syndromes of every P codeword, a row of the code at a time.
+void p_syndromes(const std::uint8_t* v, std::uint8_t (&s0)[kPColumns], std::uint8_t (&s1)[kPColumns]) {
+    std::fill(std::begin(s0), std::end(s0), 0);
+    std::fill(std::begin(s1), std::end(s1), 0);
     for (std::size_t k = 0; k < kPRows; ++k) {
         const std::uint8_t* row = v + kPColumns * k;
         for (std::size_t c = 0; c < kPColumns; ++c) {
@@ -85,6 +88,12 @@ bool p_pass(std::uint8_t* v, bool& changed) {
             s1[c] = static_cast<std::uint8_t>(times_a(s1[c]) ^ row[c]);
         }
     }
+}
+
+// One pass over every P codeword; false when one could not be put right.
+bool p_pass(std::uint8_t* v, bool& changed) {
+    std::uint8_t s0[kPColumns], s1[kPColumns];
+    p_syndromes(v, s0, s1);
     bool ok = true;
     for (std::size_t c = 0; c < kPColumns; ++c)
         ok &= correct_codeword(v, kPRows, s0[c], s1[c], [c](std::size_t k) { return p_index(c, k); }, changed);
@@ -142,14 +151,8 @@ bool ecc_matches(std::span<const std::uint8_t, kRawSectorBytes> raw, bool zero_h
     load(raw.data(), zero_header, v);
     bool changed = false;
     // A pass that would change nothing and finds nothing it cannot fix: every syndrome is zero.
-    std::uint8_t s0[kPColumns] = {}, s1[kPColumns] = {};
-    for (std::size_t k = 0; k < kPRows; ++k) {
-        const std::uint8_t* row = v + kPColumns * k;
-        for (std::size_t c = 0; c < kPColumns; ++c) {
-            s0[c] ^= row[c];
-            s1[c] = static_cast<std::uint8_t>(times_a(s1[c]) ^ row[c]);
-        }
-    }
+    std::uint8_t s0[kPColumns], s1[kPColumns];
+    p_syndromes(v, s0, s1);
     std::uint8_t any = 0;
     for (std::size_t c = 0; c < kPColumns; ++c) any |= s0[c] | s1[c];
     if (any) return false;
