@@ -22,6 +22,7 @@ extern "C" {
 }
 
 #include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
 
 #include "platform/devices/mpeg/scaler.h"
@@ -278,16 +279,15 @@ TEST(PictureConvert, BlackWhiteAndPrimariesLandOnTheirValues) {
     }
 }
 
-// A stretched picture is converted and scaled a band of rows at a time: it must be the very
+// A shrunk picture is converted and scaled a band of rows at a time: it must be the very
 // picture one whole conversion and one whole scaling give, whatever the rows each band reads
-// (up, down by less and more than half, by two and four, odd sizes).
-TEST(PictureConvert, BandsGiveWhatOneWholePassGives) {
+// (down by less and more than half, by two and four, odd sizes).
+TEST(PictureConvert, ShrunkBandsGiveWhatOneWholePassGives) {
     struct Case {
         int width, height, shown_width, shown_height;
     };
-    const Case cases[] = {{480, 480, 640, 480}, {480, 576, 768, 576}, {720, 576, 1024, 768}, {352, 240, 704, 480},
-                          {720, 576, 400, 300}, {720, 576, 360, 288}, {720, 576, 180, 144}, {720, 576, 100, 60},
-                          {33, 17, 100, 71},    {352, 240, 1366, 1024}, {64, 480, 64, 37}};
+    const Case cases[] = {{720, 576, 400, 300}, {720, 576, 360, 288}, {720, 576, 180, 144},
+                          {720, 576, 100, 60},  {64, 480, 64, 37},    {480, 480, 640, 400}};
     unsigned seed = 200;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.shown_width << "x"
@@ -303,6 +303,44 @@ TEST(PictureConvert, BandsGiveWhatOneWholePassGives) {
                           c.shown_width, c.shown_height, libyuv::kFilterBox);
         EXPECT_EQ(ours, scaled);
     }
+}
+
+// An enlarged picture has its planes stretched and converted a band of rows at a time, by a
+// row filter of our own: it must be what libyuv's own plane scaler and one whole conversion
+// give, on noise (every output a different mix), in both byte orders, at the sizes pictures
+// are shown at and at odd ones (a row shorter than one filter step, a last chroma column).
+// Not at exactly twice the size, where libyuv samples at the pixel centres instead.
+TEST(PictureConvert, EnlargedPicturesAreLibyuvsStretchedPlanesConverted) {
+    if (!plat::mpeg::PlaneStretch::available()) GTEST_SKIP() << "no AVX2: enlarged pictures take the shrinking path";
+    struct Case {
+        int width, height, shown_width, shown_height;
+    };
+    const Case cases[] = {{480, 480, 640, 480}, {480, 576, 768, 576}, {480, 480, 854, 480}, {720, 576, 1024, 768},
+                          {352, 240, 703, 481}, {352, 240, 1366, 1024}, {352, 288, 352, 576}, {33, 17, 100, 71},
+                          {5, 3, 47, 9},        {1, 1, 3, 2},          {31, 31, 32, 32}};
+    unsigned seed = 300;
+    for (const Case& c : cases)
+        for (AVPixelFormat format : {AV_PIX_FMT_BGRA, AV_PIX_FMT_RGBA}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.shown_width << "x"
+                                            << c.shown_height << (format == AV_PIX_FMT_BGRA ? " BGRX" : " RGBX"));
+            const Picture420 p(c.width, c.height, seed++);
+            Scaler scaler;
+            const std::vector<std::uint8_t> ours =
+                by_scaler(scaler, p.frame().get(), c.shown_width, c.shown_height, format);
+            const int cw = (c.shown_width + 1) / 2, ch = (c.shown_height + 1) / 2;
+            std::vector<std::uint8_t> y(static_cast<std::size_t>(c.shown_width) * c.shown_height);
+            std::vector<std::uint8_t> u(static_cast<std::size_t>(cw) * ch), v(u.size());
+            libyuv::I420Scale(p.y.data(), p.y_pitch, p.u.data(), p.c_pitch, p.v.data(), p.c_pitch, c.width, c.height,
+                              y.data(), c.shown_width, u.data(), cw, v.data(), cw, c.shown_width, c.shown_height,
+                              libyuv::kFilterBilinear);
+            std::vector<std::uint8_t> theirs(static_cast<std::size_t>(c.shown_width) * c.shown_height * 4);
+            const bool bgr = format == AV_PIX_FMT_BGRA;
+            libyuv::I420ToARGBMatrix(y.data(), c.shown_width, bgr ? u.data() : v.data(), cw, bgr ? v.data() : u.data(),
+                                     cw, theirs.data(), c.shown_width * 4,
+                                     bgr ? &libyuv::kYuvI601Constants : &libyuv::kYvuI601Constants, c.shown_width,
+                                     c.shown_height);
+            EXPECT_EQ(ours, theirs);
+        }
 }
 
 // One converter for a window through all its sizes: back at the picture's own size after a

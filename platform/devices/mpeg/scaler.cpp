@@ -23,6 +23,8 @@ int aligned(int bytes) { return (bytes + 63) / 64 * 64; }
 
 // Target rows scaled a band at a time (fewer where the picture shrinks).
 constexpr int kBandRows = 64;
+// Target rows of stretched planes converted at a time: even, so each band starts a chroma row.
+constexpr int kStretchBandRows = 16;
 
 }  // namespace
 
@@ -48,6 +50,7 @@ bool Scaler::by_libyuv(const AVFrame* frame, std::uint8_t* dst, int pitch, int w
     int y_pitch = frame->linesize[0], u_pitch = frame->linesize[1], v_pitch = frame->linesize[2];
     const bool same_size = width == frame->width && height == frame->height;
     const bool full = full_range(frame);
+    if (!same_size && by_stretched_planes(frame, dst, pitch, width, height, format)) return true;
     if (format == AV_PIX_FMT_RGB565) {
         // Rare (a 16-bit screen): the planes are scaled, then converted.
         if (!same_size) {
@@ -106,6 +109,48 @@ bool Scaler::by_libyuv(const AVFrame* frame, std::uint8_t* dst, int pitch, int w
         if (libyuv::ARGBScaleClip(reinterpret_cast<const std::uint8_t*>(strip_top), rgb_pitch, src_w, src_h, dst,
                                   pitch, width, height, 0, top, width, rows, libyuv::kFilterBox) != 0)
             return false;
+    }
+    return true;
+}
+
+// Enlarged: the three planes stretched into a band of rows and the band converted, top to
+// bottom. The band is small enough to stay in the cache between the two steps.
+bool Scaler::by_stretched_planes(const AVFrame* frame, std::uint8_t* dst, int pitch, int width, int height,
+                                 AVPixelFormat format) {
+    const int src_cw = (frame->width + 1) / 2, src_ch = (frame->height + 1) / 2;
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    if (!PlaneStretch::available() || !luma_.prepare(frame->width, frame->height, width, height) ||
+        !chroma_u_.prepare(src_cw, src_ch, cw, ch) || !chroma_v_.prepare(src_cw, src_ch, cw, ch))
+        return false;
+    const std::uint8_t* y = frame->data[0];
+    const std::uint8_t* u = frame->data[1];
+    const std::uint8_t* v = frame->data[2];
+    int u_pitch = frame->linesize[1], v_pitch = frame->linesize[2];
+    const bool swapped = format == AV_PIX_FMT_RGBA;
+    if (swapped) std::swap(u, v), std::swap(u_pitch, v_pitch);
+    const libyuv::YuvConstants* constants = constants_for(full_range(frame), swapped);
+    const int luma_pitch = luma_.padded_width(), chroma_pitch = chroma_u_.padded_width();
+    const std::size_t luma_bytes = static_cast<std::size_t>(luma_pitch) * kStretchBandRows;
+    const std::size_t chroma_bytes = static_cast<std::size_t>(chroma_pitch) * (kStretchBandRows / 2);
+    if (band_.size() != luma_bytes + 2 * chroma_bytes) std::vector<std::uint8_t>(luma_bytes + 2 * chroma_bytes).swap(band_);
+    std::uint8_t* band_y = band_.data();
+    std::uint8_t* band_u = band_y + luma_bytes;
+    std::uint8_t* band_v = band_u + chroma_bytes;
+    luma_.start(), chroma_u_.start(), chroma_v_.start();
+    for (int top = 0; top < height; top += kStretchBandRows) {
+        const int rows = std::min(kStretchBandRows, height - top);
+        const int chroma_rows = (rows + 1) / 2;
+        luma_.rows(y, frame->linesize[0], band_y, luma_pitch, top, rows);
+        chroma_u_.rows(u, u_pitch, band_u, chroma_pitch, top / 2, chroma_rows);
+        chroma_v_.rows(v, v_pitch, band_v, chroma_pitch, top / 2, chroma_rows);
+        std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(top) * pitch;
+        const int failed =
+            format == AV_PIX_FMT_RGB565
+                ? libyuv::I420ToRGB565Matrix(band_y, luma_pitch, band_u, chroma_pitch, band_v, chroma_pitch, out,
+                                             pitch, constants, width, rows)
+                : libyuv::I420ToARGBMatrix(band_y, luma_pitch, band_u, chroma_pitch, band_v, chroma_pitch, out, pitch,
+                                           constants, width, rows);
+        if (failed) return false;
     }
     return true;
 }

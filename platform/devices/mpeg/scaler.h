@@ -1,14 +1,17 @@
 // One picture conversion kept from frame to frame: decoded pictures to one target size and
 // format. Planar 4:2:0 BT.601 pictures (every Video CD's) go through libyuv: converted straight
-// into the target at their own size, or into a picture of ours that is then scaled into the
-// target (bilinear; a box filter below half size). Other formats and matrices go through
-// libswscale, whose context is made again only when the sizes, formats or matrix change.
+// into the target at their own size; made larger, their planes are stretched a band of rows at
+// a time (bilinear) and each band converted into the target; made smaller, or where the
+// machine lacks the plane stretcher, they are converted into a strip of ours that is then
+// scaled into the target (a box filter). Other formats and matrices go through libswscale,
+// whose context is made again only when the sizes, formats or matrix change.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/devices/mpeg/av_ptr.h"
+#include "platform/devices/mpeg/plane_stretch.h"
 
 namespace plat::mpeg {
 
@@ -24,10 +27,15 @@ public:
 
 private:
     bool by_libyuv(const AVFrame* frame, std::uint8_t* dst, int pitch, int width, int height, AVPixelFormat format);
+    bool by_stretched_planes(const AVFrame* frame, std::uint8_t* dst, int pitch, int width, int height,
+                             AVPixelFormat format);
     bool by_swscale(const AVFrame* frame, std::uint8_t* dst, int pitch, int width, int height, AVPixelFormat format);
 
     // The picture on its way to another size, kept between pictures.
     std::vector<std::uint8_t> scratch_;
+    // Enlarged pictures: a stretcher for each plane, and the band of stretched rows.
+    PlaneStretch luma_, chroma_u_, chroma_v_;
+    std::vector<std::uint8_t> band_;
     SwsPtr sws_;
     int in_width_ = 0, in_height_ = 0, in_format_ = -1;
     int out_width_ = 0, out_height_ = 0, out_format_ = -1;
