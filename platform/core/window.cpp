@@ -162,14 +162,13 @@ void resize_framebuffer(Window& w) {
     if (cw != w.fb.width || ch != w.fb.height) w.fb.resize(cw, ch);
 }
 
+// A window of a new size is invalidated and erased whole: the old pixels are let go before the
+// new ones are had, so a full-screen window never holds two framebuffers at once.
 void Framebuffer::resize(int w, int h) {
-    std::vector<std::uint32_t> next(static_cast<std::size_t>(std::max(0, w)) * std::max(0, h), 0);
-    for (int y = 0; y < std::min(h, height); ++y)
-        std::memcpy(next.data() + static_cast<std::size_t>(y) * w, pixels.data() + static_cast<std::size_t>(y) * width,
-                    sizeof(std::uint32_t) * std::min(w, width));
-    pixels = std::move(next);
     width = std::max(0, w);
     height = std::max(0, h);
+    std::vector<std::uint32_t>().swap(pixels);
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
 }
 
 void mark_dirty(win::HWND hwnd) {

@@ -1,12 +1,11 @@
 // Window pictures put on the X server from shared memory (MIT-SHM), without waiting for it.
 //
 // SDL shows a window surface with a put and then a round trip to the server, every picture. Here
-// each window has a few shared images, written and put in turn, and nothing waits: behind every
-// few puts goes one cheap request whose reply says the server has read them, and it is looked
-// for only when the first of them is about to be written again (by then it has long come). One
-// reply a few pictures, not one each, is one read of the socket less for most pictures. All
-// this goes over a connection of our own: its replies neither wake the player thread's wait on
-// SDL's connection nor leave events behind in a queue that wait does not see.
+// each window has one shared image, written and put, and nothing waits: behind every put goes
+// one cheap request whose reply says the server has read it, and it is looked for only when the
+// image is about to be written again (a picture later, by when it has long come). All this goes
+// over a connection of our own: its replies neither wake the player thread's wait on SDL's
+// connection nor leave events behind in a queue that wait does not see.
 //
 // Nothing here is had when the display is not X11, the server has no MIT-SHM, or the server
 // cannot see our memory (a display on another machine): the backend then shows SDL's surface.
@@ -60,8 +59,8 @@ public:
 private:
     friend class X11Present;
     struct Segment;
-    // One of the images taken in turn. Every picture is written whole, so which one holds the
-    // last picture does not matter to the caller.
+    // An image taken in turn. Every picture is written whole, so which one holds the last
+    // picture does not matter to the caller.
     struct Slot {
         std::unique_ptr<Segment> segment;
         int width = 0, height = 0;
@@ -70,9 +69,10 @@ private:
         unsigned put = 0;          // the request that put it last
         bool put_unread = false;  // ... and the server may not have read it yet
     };
-    // Two: a reply every second picture, for one more image's memory (a full-screen image is
-    // 3 MiB; a third would save one reply in six pictures).
-    static constexpr int kSlots = 2;
+    // One: a second would save one read of a reply every other picture, for another image's
+    // memory (3 MiB full screen); the wait for the server is all but never felt at 25 or 30
+    // pictures a second.
+    static constexpr int kSlots = 1;
 
     X11Image(xcb_connection_t* c, std::uint32_t window, std::uint32_t gc, std::uint8_t depth, int bits_per_pixel,
              int scanline_pad, PixelLayout layout);

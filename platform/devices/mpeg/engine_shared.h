@@ -26,7 +26,7 @@ struct Segment {
 };
 
 inline constexpr std::int64_t kAudioAheadMs = 300;  // sound queued at the output beyond the clock
-inline constexpr std::size_t kMaxFrames = 6;        // decoded pictures waiting to be shown
+inline constexpr std::size_t kMaxFrames = 4;        // decoded pictures waiting to be shown
 // The worker refills the queue of pictures when it is down to this many, a few at a time.
 inline constexpr std::size_t kRefillFrames = kMaxFrames / 2;
 
