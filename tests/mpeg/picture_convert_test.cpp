@@ -22,9 +22,12 @@ extern "C" {
 }
 
 #include <libyuv/convert_argb.h>
+#include <libyuv/cpu_id.h>
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
 
+#include "platform/devices/mpeg/cpu_features.h"
+#include "platform/devices/mpeg/libyuv_rows.h"
 #include "platform/devices/mpeg/scaler.h"
 
 namespace {
@@ -341,6 +344,28 @@ TEST(PictureConvert, EnlargedPicturesAreLibyuvsStretchedPlanesConverted) {
                                      c.shown_height);
             EXPECT_EQ(ours, theirs);
         }
+}
+
+// Which of libyuv's rows convert (the faster of its AVX2 and SSSE3 ones is kept at the first
+// picture) must not show: both give the same bytes, at the pictures' own sizes and enlarged.
+TEST(PictureConvert, LibyuvsWideAndNarrowRowsGiveTheSameBytes) {
+    plat::mpeg::choose_libyuv_rows();  // made before the flags are set here, not in between
+    const int kept = libyuv::TestCpuFlag(-1);
+    if (!plat::mpeg::cpu_has_avx2()) GTEST_SKIP() << "no AVX2 rows to choose between";
+    unsigned seed = 400;
+    for (auto [w, h, ow, oh] : {std::tuple{352, 240, 352, 240}, std::tuple{480, 480, 480, 480},
+                                std::tuple{47, 31, 47, 31}, std::tuple{480, 480, 640, 480}, std::tuple{720, 576, 999, 749}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " -> " << ow << "x" << oh);
+        const Picture420 p(w, h, seed++);
+        libyuv::SetCpuFlags(kept | libyuv::kCpuHasAVX2);
+        Scaler wide_scaler;
+        const std::vector<std::uint8_t> wide = by_scaler(wide_scaler, p.frame().get(), ow, oh);
+        libyuv::SetCpuFlags(kept & ~libyuv::kCpuHasAVX2);
+        Scaler narrow_scaler;
+        const std::vector<std::uint8_t> narrow = by_scaler(narrow_scaler, p.frame().get(), ow, oh);
+        libyuv::SetCpuFlags(kept);
+        EXPECT_EQ(wide, narrow);
+    }
 }
 
 // One converter for a window through all its sizes: back at the picture's own size after a

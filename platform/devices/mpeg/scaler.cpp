@@ -6,6 +6,8 @@
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
 
+#include "platform/devices/mpeg/libyuv_rows.h"
+
 namespace plat::mpeg {
 
 namespace {
@@ -44,6 +46,7 @@ bool Scaler::convert(const AVFrame* frame, std::uint8_t* dst, int pitch, int wid
 
 bool Scaler::by_libyuv(const AVFrame* frame, std::uint8_t* dst, int pitch, int width, int height,
                        AVPixelFormat format) {
+    choose_libyuv_rows();
     const std::uint8_t* y = frame->data[0];
     const std::uint8_t* u = frame->data[1];
     const std::uint8_t* v = frame->data[2];
