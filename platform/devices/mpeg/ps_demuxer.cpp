@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/devices/mpeg/av_ptr.h"
+#include "platform/devices/mpeg/clock_map.h"
 #include "platform/devices/mpeg/time_bases.h"
 
 namespace plat::mpeg {
@@ -25,22 +26,11 @@ constexpr std::int64_t kTicksPerSecond = 90000;
 constexpr std::int64_t kProbeBytesDisc = 1 << 20;
 constexpr std::int64_t kProbeBytesFile = 4 << 20;
 constexpr std::int64_t kProbeTicks = 2 * kTicksPerSecond;
-// The last timestamp is looked for in the last bytes of the data.
-constexpr std::int64_t kTailBytes = 256 * 1024;
-// A seek, and a look for the clock at a place, go this far for a timestamp after it.
-constexpr std::int64_t kSeekScanBytes = 512 * 1024;
 // The clock is looked at in this many places of a stream, to find where it jumps; fewer on a
-// disc, where every look is a seek of the drive.
-constexpr int kClockSamplesFile = 64;
-constexpr int kClockSamplesDisc = 4;
-constexpr int kClockSamplesDiscUneven = 16;
-// A stretch between two looks whose clock does not run as the stream's bytes do is halved down
-// to this, then read packet by packet.
-constexpr std::int64_t kJumpScanBytes = 128 * 1024;
-// At most this many looks go into narrowing stretches down: a stream whose pace swings a lot
-// opens in bounded time (fewer on a disc, for its seeks).
-constexpr int kNarrowingLooksFile = 1024;
-constexpr int kNarrowingLooksDisc = 48;
+// disc, where every look is a seek of the drive. At most so many looks go into narrowing
+// stretches down: a stream whose pace swings a lot opens in bounded time.
+constexpr ClockMapLimits kClockLimitsFile{64, 0, 1024};
+constexpr ClockMapLimits kClockLimitsDisc{4, 16, 48};
 
 constexpr std::size_t kBufferBytes = 256 * 1024;
 constexpr int kReadChunk = 64 * 1024;
@@ -366,19 +356,20 @@ private:
               std::int64_t pos);
     bool queue_frame(Track& t, int index, const std::uint8_t* data, int size, std::int64_t next_pts,
                      std::int64_t next_dts);
-    // A timestamp of a chosen stream (or of stream `only_id`) at a place of the stream.
-    struct Sample {
-        std::int64_t pos = -1;
-        std::int64_t ts = AV_NOPTS_VALUE;
-        bool found() const { return pos >= 0; }
+    // The clock as the clock map looks at it.
+    class Clock final : public ClockReader {
+    public:
+        explicit Clock(PsDemuxer& d) : d_(d) {}
+        ClockSample sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) override;
+        void restart(std::int64_t pos) override { d_.reader_.restart(pos); }
+        bool next(ClockPacket& packet) override;
+        std::int64_t position() const override { return d_.reader_.position(); }
+        bool failed() const override { return d_.reader_.failed(); }
+
+    private:
+        PsDemuxer& d_;
     };
-    Sample sample_at(std::int64_t pos, std::int64_t limit, int only_id = -1);
-    std::int64_t find_data_end(std::int64_t size);
     void find_time_bases();
-    std::vector<Sample> clock_samples(int count, const Sample& last);
-    static double usual_pace(const std::vector<Sample>& samples);
-    static bool even(const std::vector<Sample>& samples, double pace);
-    void find_jump(Sample a, Sample b, double ticks_per_byte);
     void place_on_timeline(Pes& pes, int index, const Track& t);
     int index_of(const Track* t) const { return t == &video_track_ ? kVideoIndex : kAudioIndex; }
 
@@ -388,18 +379,8 @@ private:
     bool flushed_ = false;
     TimeBases bases_;
     std::int64_t data_end_ = -1;  // where the data ends, before a tail of padding
-    int narrowing_looks_ = 0;     // left for find_jump
     ClockWatch watch_;            // the packets read since the last seek
 };
-
-// Whether the clock between two places does not run as the stream's bytes do elsewhere: it goes
-// back, or runs at less than half or more than twice the usual pace, by more than a jump.
-bool irregular(std::int64_t a_pos, std::int64_t a_ts, std::int64_t b_pos, std::int64_t b_ts, double ticks_per_byte) {
-    const double expected = static_cast<double>(b_pos - a_pos) * ticks_per_byte;
-    const double d = static_cast<double>(b_ts - a_ts);
-    const double jump = static_cast<double>(kJumpTicks);
-    return d < -jump || d > 2 * expected + jump || d < expected / 2 - jump;
-}
 
 bool PsDemuxer::probe(OpenError& error) {
     // A program stream begins with a pack (after padding, on some discs).
@@ -591,154 +572,35 @@ bool PsDemuxer::probe(OpenError& error) {
     return true;
 }
 
-PsDemuxer::Sample PsDemuxer::sample_at(std::int64_t pos, std::int64_t limit, int only_id) {
-    reader_.restart(pos);
+ClockSample PsDemuxer::Clock::sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) {
+    d_.reader_.restart(pos);
     Pes pes;
-    while (reader_.position() < pos + limit && reader_.next(pes)) {
+    while (d_.reader_.position() < pos + limit && d_.reader_.next(pes)) {
         if (pes.dts == AV_NOPTS_VALUE) continue;
-        if (only_id >= 0 ? pes.id != only_id : !track_of(pes.id)) continue;
+        if (first_stream_only ? pes.id != d_.track(0).id : !d_.track_of(pes.id)) continue;
         return {pes.pos, pes.dts};
     }
     return {};
 }
 
-// Where the data ends. A tail without timestamps (padding packets, blank sectors) is measured
-// by halving, not read through.
-std::int64_t PsDemuxer::find_data_end(std::int64_t size) {
-    const std::int64_t tail = std::max<std::int64_t>(0, size - kTailBytes);
-    if (tail == 0 || sample_at(tail, kTailBytes).found()) return size;
-    std::int64_t lo = 0, hi = tail;  // data at or after lo; none in kSeekScanBytes from hi
-    while (hi - lo > kTailBytes && !reader_.failed()) {
-        const std::int64_t mid = lo + (hi - lo) / 2;
-        const Sample s = sample_at(mid, kSeekScanBytes);
-        if (s.found() && s.pos < hi)
-            lo = s.pos + 1;
-        else
-            hi = mid;
-    }
-    return hi;
-}
-
-// The clocks of the stream and where each begins: the clock is looked at in places spread over
-// the stream, and a stretch between two of them where it does not run as the bytes do is
-// narrowed down to the packet where it jumps. Then the last time, in the last bytes.
-void PsDemuxer::find_time_bases() {
-    const std::int64_t start = av_rescale_q(start_us_, AVRational{1, AV_TIME_BASE}, kTimeBase);
-    bases_.reset(start, start);
-    const std::int64_t size = bytes_->size();
-    if (size <= 0) return;
-    data_end_ = find_data_end(size);
-
-    // The last time, on the clock that runs at the end.
-    ClockWatch tail;
-    std::int64_t end = AV_NOPTS_VALUE;
-    Sample last;
-    reader_.restart(std::max<std::int64_t>(0, data_end_ - kTailBytes));
+bool PsDemuxer::Clock::next(ClockPacket& packet) {
     Pes pes;
-    while (reader_.position() < data_end_ + kSeekScanBytes && reader_.next(pes)) {
-        const Track* t = track_of(pes.id);
-        if (!t || pes.pts == AV_NOPTS_VALUE) continue;
-        if (tail.jumps(index_of(t), pes.dts)) end = AV_NOPTS_VALUE;
-        tail.see(index_of(t), pes.dts, t->frame_ticks);
-        const std::int64_t ends = pes.pts + t->frame_ticks;
-        if (end == AV_NOPTS_VALUE || ends > end) end = ends;
-        if (t == &track(0) || !last.found()) last = {pes.pos, pes.dts};
-    }
-    if (reader_.failed() || !last.found()) return;
-
-    std::vector<Sample> samples = clock_samples(form2_ ? kClockSamplesDisc : kClockSamplesFile, last);
-    if (reader_.failed()) return;
-    double pace = usual_pace(samples);
-    // A disc is looked at in a few places first; a clock that does not run evenly there is
-    // looked at in more.
-    if (form2_ && !even(samples, pace)) {
-        samples = clock_samples(kClockSamplesDiscUneven, last);
-        if (reader_.failed()) return;
-        pace = usual_pace(samples);
-    }
-    narrowing_looks_ = form2_ ? kNarrowingLooksDisc : kNarrowingLooksFile;
-    if (pace > 0) {
-        for (std::size_t i = 1; i < samples.size() && !reader_.failed(); ++i)
-            if (irregular(samples[i - 1].pos, samples[i - 1].ts, samples[i].pos, samples[i].ts, pace))
-                find_jump(samples[i - 1], samples[i], pace);
-    }
-    if (end != AV_NOPTS_VALUE) bases_.set_end(end);
-    if (bases_.end() > bases_.start()) duration_ms_ = av_rescale(bases_.end() - bases_.start(), 1000, kTicksPerSecond);
-}
-
-// The clock in `count` places spread over the data, and at its `last` packet: the decode times
-// of one stream (the pictures, when there are), which run evenly.
-std::vector<PsDemuxer::Sample> PsDemuxer::clock_samples(int count, const Sample& last) {
-    std::vector<Sample> samples;
-    for (int k = 0; k < count && !reader_.failed(); ++k) {
-        const Sample s = sample_at(data_end_ * k / count, kSeekScanBytes, track(0).id);
-        if (s.found() && s.pos < last.pos && (samples.empty() || s.pos > samples.back().pos)) samples.push_back(s);
-    }
-    samples.push_back(last);
-    return samples;
-}
-
-// The usual pace of the clock against the bytes, in ticks a byte: the middle one of the
-// stretches between the samples (0 when the clock never goes on).
-double PsDemuxer::usual_pace(const std::vector<Sample>& samples) {
-    std::vector<double> paces;
-    for (std::size_t i = 1; i < samples.size(); ++i)
-        if (samples[i].ts > samples[i - 1].ts)
-            paces.push_back(static_cast<double>(samples[i].ts - samples[i - 1].ts) /
-                            static_cast<double>(samples[i].pos - samples[i - 1].pos));
-    if (paces.empty()) return 0;
-    std::nth_element(paces.begin(), paces.begin() + static_cast<std::ptrdiff_t>(paces.size() / 2), paces.end());
-    return paces[paces.size() / 2];
-}
-
-// Whether the clock runs at its usual pace, within a quarter (and a few pictures), between
-// every two samples.
-bool PsDemuxer::even(const std::vector<Sample>& samples, double pace) {
-    if (pace <= 0) return false;
-    constexpr double kSlack = kTicksPerSecond / 5.0;
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        const double expected = static_cast<double>(samples[i].pos - samples[i - 1].pos) * pace;
-        const double d = static_cast<double>(samples[i].ts - samples[i - 1].ts);
-        if (d < expected * 0.75 - kSlack || d > expected * 1.25 + kSlack) return false;
-    }
+    if (!d_.reader_.next(pes)) return false;
+    const Track* t = d_.track_of(pes.id);
+    packet.track = t ? d_.index_of(t) : -1;
+    packet.pos = pes.pos;
+    packet.pts = pes.pts;
+    packet.dts = pes.dts;
+    packet.frame_ticks = t ? t->frame_ticks : 0;
     return true;
 }
 
-// The place between `a` and `b` where the clock jumps, if it does, becomes the start of a new
-// clock.
-void PsDemuxer::find_jump(Sample a, Sample b, double ticks_per_byte) {
-    while (b.pos - a.pos > kJumpScanBytes) {
-        if (--narrowing_looks_ < 0) return;
-        const Sample m = sample_at(a.pos + (b.pos - a.pos) / 2, kSeekScanBytes);
-        if (!m.found() || m.pos <= a.pos || m.pos >= b.pos) break;
-        if (irregular(a.pos, a.ts, m.pos, m.ts, ticks_per_byte))
-            b = m;
-        else if (irregular(m.pos, m.ts, b.pos, b.ts, ticks_per_byte))
-            a = m;
-        else
-            return;  // the clock runs on both halves: only the pace changed
-    }
-    ClockWatch watch;
-    std::int64_t ends = AV_NOPTS_VALUE;
-    reader_.restart(a.pos);
-    Pes pes;
-    while (reader_.position() <= b.pos && reader_.next(pes)) {
-        const Track* t = track_of(pes.id);
-        if (!t || pes.dts == AV_NOPTS_VALUE) continue;
-        if (watch.jumps(index_of(t), pes.dts)) {
-            // The new clock starts at the first time of its streams, as the first one does.
-            const std::int64_t at = pes.pos, jumped_to = pes.dts;
-            std::int64_t first = pes.pts;
-            while (reader_.position() <= at + kJumpScanBytes && reader_.next(pes))
-                if (track_of(pes.id) && pes.pts != AV_NOPTS_VALUE && std::llabs(pes.dts - jumped_to) <= kJumpTicks)
-                    first = std::min(first, pes.pts);
-            bases_.add(at, ends, first);
-            return;
-        }
-        watch.see(index_of(t), pes.dts, t->frame_ticks);
-        const std::int64_t frame_end = pes.pts + t->frame_ticks;
-        if (ends == AV_NOPTS_VALUE || frame_end > ends) ends = frame_end;
-    }
+// The clocks of the stream and where each begins.
+void PsDemuxer::find_time_bases() {
+    const std::int64_t start = av_rescale_q(start_us_, AVRational{1, AV_TIME_BASE}, kTimeBase);
+    Clock clock(*this);
+    data_end_ = map_clock(clock, bytes_->size(), start, form2_ ? kClockLimitsDisc : kClockLimitsFile, bases_);
+    if (bases_.end() > bases_.start()) duration_ms_ = av_rescale(bases_.end() - bases_.start(), 1000, kTicksPerSecond);
 }
 
 // Puts a packet's timestamps on the timeline: by the clock of its piece, and past a jump not
@@ -872,22 +734,12 @@ bool PsDemuxer::seek_ms(std::int64_t ms, std::int64_t margin_ms) {
         av_rescale_q(start_us_ + (ms - margin_ms) * 1000, AVRational{1, AV_TIME_BASE}, kTimeBase);
     // The target on the clock of its piece, looked for in the piece's bytes.
     const std::size_t piece = bases_.piece_at_time(target);
-    const TimeBase& base = bases_.pieces()[piece];
-    const std::int64_t own = target - base.shift;
-    const std::int64_t next = bases_.end_byte_of(piece);
+    const std::int64_t own = target - bases_.pieces()[piece].shift;
     // The last place whose first timestamp is not after the target, found by halving; packs
     // are small, so a sector's worth is close enough.
-    std::int64_t lo = base.first_byte, hi = next >= 0 ? next : data_end_ > 0 ? data_end_ : bytes_->size();
-    constexpr std::int64_t kCloseEnough = 2324;
-    while (hi - lo > kCloseEnough) {
-        const std::int64_t mid = lo + (hi - lo) / 2;
-        const std::int64_t ts = sample_at(mid, kSeekScanBytes, track(0).id).ts;
-        if (reader_.failed()) return false;
-        if (ts != AV_NOPTS_VALUE && ts <= own)
-            lo = mid;
-        else
-            hi = mid;
-    }
+    Clock clock(*this);
+    const std::int64_t lo = find_time_in_piece(clock, bases_, piece, own, data_end_ > 0 ? data_end_ : bytes_->size(), 2324);
+    if (lo < 0) return false;
     return restart(lo);
 }
 
