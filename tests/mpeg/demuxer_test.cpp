@@ -229,6 +229,7 @@ struct JumpCase {
     const char* name;
     const char* target;
     double second_clock_at;  // where the second piece's clock starts (< 0: as made, again from 0)
+    bool transport = false;  // the pieces as transport streams (FFmpeg's demuxers read them)
 };
 void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.name; }
 
@@ -237,10 +238,12 @@ class JumpingClocks : public ::testing::TestWithParam<JumpCase> {};
 TEST_P(JumpingClocks, PiecesFollowOneAnother) {
     const JumpCase& c = GetParam();
     const std::string dir = std::filesystem::path(temp_file(c.name)).parent_path().string();
-    const std::string first = mpegtest::make_piece(dir, std::string(c.name) + "-1", c.target, "testsrc", 3);
-    const std::string second =
+    std::string first = mpegtest::make_piece(dir, std::string(c.name) + "-1", c.target, "testsrc", 3);
+    std::string second =
         mpegtest::make_piece(dir, std::string(c.name) + "-2", c.target, "testsrc2", 4, c.second_clock_at);
-    const std::string joined = dir + "/" + c.name + ".mpg";
+    if (c.transport) first = mpegtest::as_transport_stream(first), second = mpegtest::as_transport_stream(second);
+    ASSERT_FALSE(first.empty() || second.empty());
+    const std::string joined = dir + "/" + c.name + (c.transport ? ".ts" : ".mpg");
     ASSERT_TRUE(mpegtest::join_files(joined, {first, second}));
     std::unique_ptr<Demuxer> a = open_ffmpeg(first), b = open_ffmpeg(second);
     ASSERT_TRUE(a && b);
@@ -360,7 +363,10 @@ TEST(JumpingClocks, AJoinedTransportStreamReadsOnAcrossTheJoin) {
 INSTANTIATE_TEST_SUITE_P(Streams, JumpingClocks,
                          ::testing::Values(JumpCase{"joined_vcd", "ntsc-vcd", -1}, JumpCase{"joined_svcd", "ntsc-svcd", -1},
                                            JumpCase{"forward_20000s", "ntsc-vcd", 20000},
-                                           JumpCase{"forward_2s", "pal-vcd", 5.5}),
+                                           JumpCase{"forward_2s", "pal-vcd", 5.5},
+                                           JumpCase{"joined_ts", "ntsc-vcd", -1, true},
+                                           JumpCase{"joined_svcd_ts", "ntsc-svcd", -1, true},
+                                           JumpCase{"forward_20000s_ts", "ntsc-vcd", 20000, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

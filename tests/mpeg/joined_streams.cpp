@@ -28,6 +28,13 @@ std::string make_piece(const std::string& dir, const std::string& name, const st
     return moved;
 }
 
+std::string as_transport_stream(const std::string& mpg) {
+    const std::string ts = mpg.substr(0, mpg.rfind('.')) + ".ts";
+    if (!run("ffmpeg -hide_banner -loglevel fatal -nostdin -y -i '" + mpg + "' -c copy -copyts -f mpegts '" + ts + "'"))
+        return {};
+    return ts;
+}
+
 bool join_files(const std::string& path, const std::vector<std::string>& pieces) {
     std::ofstream out(path, std::ios::binary);
     for (const std::string& p : pieces) {

@@ -13,6 +13,10 @@ namespace mpegtest {
 std::string make_piece(const std::string& dir, const std::string& name, const std::string& target,
                        const std::string& source, int seconds, double clock_at = -1);
 
+// The same pictures and sound, with the same timestamps, in a transport stream beside `mpg`
+// (its name with .ts). Empty on failure.
+std::string as_transport_stream(const std::string& mpg);
+
 // The pieces' bytes one after another, in `path`; false on failure.
 bool join_files(const std::string& path, const std::vector<std::string>& pieces);
 

@@ -712,6 +712,7 @@ struct JoinCase {
     const char* target;       // FFmpeg's target, for the pieces
     const char* disc_type;    // vcdimager's, for the disc
     double second_clock_at;   // where the second piece's clock starts (< 0: again from 0)
+    bool transport = false;   // the pieces as transport streams
 };
 void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
 
@@ -724,8 +725,13 @@ protected:
         const JoinCase& c = GetParam();
         first = mpegtest::make_piece(dir, "first", c.target, "testsrc", 3);
         second = mpegtest::make_piece(dir, "second", c.target, "testsrc2", 4, c.second_clock_at);
-        joined = dir + "/joined.mpg";
         ASSERT_FALSE(first.empty() || second.empty());
+        if (c.transport) {
+            first = mpegtest::as_transport_stream(first);
+            second = mpegtest::as_transport_stream(second);
+            ASSERT_FALSE(first.empty() || second.empty());
+        }
+        joined = dir + (c.transport ? "/joined.ts" : "/joined.mpg");
         ASSERT_TRUE(mpegtest::join_files(joined, {first, second}));
         // The first piece's length, as the driver gives it for the piece alone.
         load(first);
@@ -783,6 +789,7 @@ TEST_P(JoinedPlayback, AFilePlaysAcrossTheJoinAndSeeksIntoTheSecondPiece) {
 
 // The same pieces as the one MPEG track of a disc, read through the drive layer.
 TEST_P(JoinedPlayback, ADiscTrackOfThePiecesPlaysAcrossTheJoin) {
+    if (GetParam().transport) GTEST_SKIP() << "a disc's tracks are program streams";
     const std::string cmd = "vcdimager -q -t " + std::string(GetParam().disc_type) + " -c '" + dir + "/disc.cue' -b '" +
                             dir + "/disc.bin' '" + joined + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -801,7 +808,8 @@ TEST_P(JoinedPlayback, ADiscTrackOfThePiecesPlaysAcrossTheJoin) {
 INSTANTIATE_TEST_SUITE_P(Joins, JoinedPlayback,
                          ::testing::Values(JoinCase{"joined_vcd", "ntsc-vcd", "vcd2", -1},
                                            JoinCase{"joined_svcd", "ntsc-svcd", "svcd", -1},
-                                           JoinCase{"forward_20000s", "ntsc-vcd", "vcd2", 20000}),
+                                           JoinCase{"forward_20000s", "ntsc-vcd", "vcd2", 20000},
+                                           JoinCase{"joined_ts", "ntsc-svcd", "", -1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

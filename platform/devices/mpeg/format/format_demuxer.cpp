@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
+#include "platform/devices/mpeg/clock_map.h"
 #include "platform/devices/mpeg/demuxer.h"
 #include "platform/devices/mpeg/time_bases.h"
 
@@ -28,6 +29,8 @@ struct AvioContextDeleter {
 };
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
 using AvioContextPtr = std::unique_ptr<AVIOContext, AvioContextDeleter>;
+
+constexpr AVRational kTicks{1, 90000};
 
 bool is_mpeg_container(const char* name) {
     for (const char* accepted : {"mpeg", "mpegts", "mpegvideo", "mp3", "vcd", "svcd"})
@@ -78,11 +81,31 @@ public:
 private:
     bool read_failed() const { return bytes_ && bytes_->failed(); }
 
+    // The clock as the clock map looks at it: packets read from byte places.
+    class Clock final : public ClockReader {
+    public:
+        explicit Clock(FormatDemuxer& d) : d_(d) {}
+        ClockSample sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) override;
+        void restart(std::int64_t pos) override;
+        bool next(ClockPacket& packet) override;
+        std::int64_t position() const override { return position_; }
+        bool failed() const override { return failed_ || d_.read_failed(); }
+
+    private:
+        FormatDemuxer& d_;
+        std::int64_t position_ = 0;
+        bool failed_ = false;
+    };
+    void find_time_bases(bool disc);
+    std::int64_t frame_ticks(int stream_index) const;
     void follow_clock(AVPacket* packet);
 
     AvioContextPtr avio_;  // freed after format_ (declared before it)
     FormatContextPtr format_;
-    ClockWatch watch_;  // the packets read since the last seek
+    ClockWatch watch_;      // the packets read since the last seek
+    TimeBases bases_;       // more than one when the stream was joined from pieces
+    std::int64_t data_end_ = -1;
+    std::int64_t read_pos_ = 0;  // where the last packet read began
 };
 
 Demuxer* FormatDemuxer::open(FormatRequest& request, OpenError& error) {
@@ -174,16 +197,109 @@ Demuxer* FormatDemuxer::open(FormatRequest& request, OpenError& error) {
 
     d->start_us_ = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
     if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) d->duration_ms_ = ctx->duration / 1000;
+    if (std::strcmp(ctx->iformat->name, "mpegvideo") != 0 && std::strcmp(ctx->iformat->name, "mp3") != 0)
+        d->find_time_bases(request.video_cd_file);
+    if (d->read_failed()) {
+        error = OpenError::read_failed;
+        return nullptr;
+    }
     return d.release();
+}
+
+// A stream joined from pieces (cat part1.ts part2.ts) has a clock for each: FFmpeg measures only
+// from the first time to the last, so the pieces are found as the program-stream reader finds
+// them, and the length adds them up. A stream of one clock keeps FFmpeg's length and seeks.
+void FormatDemuxer::find_time_bases(bool disc) {
+    AVIOContext* pb = format_->pb;
+    if (!pb || !(pb->seekable & AVIO_SEEKABLE_NORMAL) || (format_->iformat->flags & AVFMT_NO_BYTE_SEEK)) return;
+    const std::int64_t size = avio_size(pb);
+    if (size <= 0) return;
+    const std::int64_t start = av_rescale_q(start_us_, AVRational{1, AV_TIME_BASE}, kTicks);
+    const ClockMapLimits limits = disc ? ClockMapLimits{4, 16, 48} : ClockMapLimits{64, 0, 1024};
+    Clock clock(*this);
+    data_end_ = map_clock(clock, size, start, limits, bases_);
+    if (bases_.pieces().size() > 1 && bases_.end() > bases_.start())
+        duration_ms_ = av_rescale(bases_.end() - bases_.start(), 1000, 90000);
+    else
+        bases_.reset(start, start);
+    // Reading starts at the start again, however far the looks went.
+    avformat_seek_file(format_.get(), -1, INT64_MIN, 0, INT64_MAX, AVSEEK_FLAG_BYTE);
+}
+
+std::int64_t FormatDemuxer::frame_ticks(int stream_index) const {
+    const AVStream* st = format_->streams[stream_index];
+    if (stream_index == video_) {
+        const AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        return fr.num > 0 && fr.den > 0 ? av_rescale(90000, fr.den, fr.num) : 3003;
+    }
+    const AVCodecParameters* par = st->codecpar;
+    return par->sample_rate > 0 ? av_rescale(par->frame_size > 0 ? par->frame_size : 1152, 90000, par->sample_rate)
+                                : 0;
+}
+
+void FormatDemuxer::Clock::restart(std::int64_t pos) {
+    position_ = pos;
+    failed_ = avformat_seek_file(d_.format_.get(), -1, INT64_MIN, pos, INT64_MAX, AVSEEK_FLAG_BYTE) < 0;
+}
+
+bool FormatDemuxer::Clock::next(ClockPacket& packet) {
+    if (failed_) return false;
+    AVPacket* pkt = av_packet_alloc();
+    if (!pkt) {
+        failed_ = true;
+        return false;
+    }
+    const int rc = av_read_frame(d_.format_.get(), pkt);
+    if (rc >= 0) {
+        const int index = pkt->stream_index;
+        const int first = d_.video_ >= 0 ? d_.video_ : d_.audio_;
+        packet.track = index == first ? 0 : index == d_.audio_ ? 1 : -1;
+        packet.pos = pkt->pos >= 0 ? pkt->pos : position_;
+        const AVRational tb = d_.time_base(index);
+        packet.pts = pkt->pts != AV_NOPTS_VALUE ? av_rescale_q(pkt->pts, tb, kTicks) : kNoTime;
+        packet.dts = pkt->dts != AV_NOPTS_VALUE ? av_rescale_q(pkt->dts, tb, kTicks) : packet.pts;
+        packet.frame_ticks = pkt->duration > 0 ? av_rescale_q(pkt->duration, tb, kTicks)
+                             : packet.track >= 0 ? d_.frame_ticks(index)
+                                                 : 0;
+        // The next packet lies after this one's start (the demuxer reads a little ahead).
+        position_ = std::max(position_, packet.pos + 1);
+    }
+    av_packet_free(&pkt);
+    return rc >= 0;
+}
+
+ClockSample FormatDemuxer::Clock::sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) {
+    restart(pos);
+    ClockPacket p;
+    while (position_ < pos + limit && next(p)) {
+        if (p.dts == kNoTime) continue;
+        if (first_stream_only ? p.track != 0 : p.track < 0) continue;
+        return {p.pos, p.dts};
+    }
+    return {};
 }
 
 bool FormatDemuxer::seek_ms(std::int64_t ms, std::int64_t margin_ms) {
     watch_.reset();
     bridged_ms_ = 0;
+    read_pos_ = 0;
     std::int64_t target_us = start_us_ + (ms > margin_ms ? ms - margin_ms : 0) * 1000;
     if (ms <= margin_ms) {
         // From the very start: a byte seek is exact and cannot miss the first keyframe.
         if (avformat_seek_file(format_.get(), -1, 0, 0, 0, AVSEEK_FLAG_BYTE) >= 0) return true;
+    }
+    if (bases_.pieces().size() > 1) {
+        // A joined stream: the target on the clock of its piece, looked for in the piece's bytes
+        // (a transport packet's worth is close enough).
+        const std::int64_t target = av_rescale_q(target_us, AVRational{1, AV_TIME_BASE}, kTicks);
+        const std::size_t piece = bases_.piece_at_time(target);
+        Clock clock(*this);
+        const std::int64_t at = find_time_in_piece(clock, bases_, piece, target - bases_.pieces()[piece].shift,
+                                                   data_end_ > 0 ? data_end_ : avio_size(format_->pb), 188);
+        if (at < 0) return false;
+        watch_.reset();
+        read_pos_ = at;
+        return avformat_seek_file(format_.get(), -1, INT64_MIN, at, INT64_MAX, AVSEEK_FLAG_BYTE) >= 0;
     }
     return avformat_seek_file(format_.get(), -1, INT64_MIN, target_us, target_us, 0) >= 0 ||
            av_seek_frame(format_.get(), -1, target_us, AVSEEK_FLAG_BACKWARD) >= 0;
@@ -192,6 +308,7 @@ bool FormatDemuxer::seek_ms(std::int64_t ms, std::int64_t margin_ms) {
 bool FormatDemuxer::seek_byte(std::int64_t byte) {
     watch_.reset();
     bridged_ms_ = 0;
+    read_pos_ = byte;
     return avformat_seek_file(format_.get(), -1, INT64_MIN, byte, INT64_MAX, AVSEEK_FLAG_BYTE) >= 0;
 }
 
@@ -221,11 +338,14 @@ int FormatDemuxer::read(AVPacket* packet) {
 void FormatDemuxer::follow_clock(AVPacket* packet) {
     const std::int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
     if (ts == AV_NOPTS_VALUE) return;
-    constexpr AVRational kTicks{1, 90000};
     const AVRational tb = time_base(packet->stream_index);
     const std::int64_t ticks = av_rescale_q(ts, tb, kTicks);
     const std::int64_t frame = packet->duration > 0 ? av_rescale_q(packet->duration, tb, kTicks) : 0;
-    const std::int64_t moved = watch_.follow(packet->stream_index == video_ ? 0 : 1, ticks, frame) - ticks;
+    // On the timeline of the pieces found at open, and past a jump found only now, on from the
+    // latest time before it.
+    if (packet->pos >= 0) read_pos_ = packet->pos;
+    const std::int64_t placed = bases_.to_timeline(read_pos_, ticks);
+    const std::int64_t moved = watch_.follow(packet->stream_index == video_ ? 0 : 1, placed, frame) - ticks;
     if (moved != 0) {
         const std::int64_t by = av_rescale_q(moved, kTicks, tb);
         if (packet->pts != AV_NOPTS_VALUE) packet->pts += by;
