@@ -48,6 +48,10 @@ struct ClockMapLimits {
     int uneven_samples = 0;      // looked at in this many more when it runs unevenly (0: no)
     int narrowing_looks = 1024;  // looks spent narrowing stretches down, at most
 };
+// Fewer looks on a disc, where every look is a seek of the drive; at most so many go into
+// narrowing stretches down, so that a stream whose pace swings a lot opens in bounded time.
+inline constexpr ClockMapLimits kClockLimitsFile{64, 0, 1024};
+inline constexpr ClockMapLimits kClockLimitsDisc{4, 16, 48};
 
 // The clocks of a stream of `size` bytes whose first time is `start_ts`, into `bases`; returns
 // where its data ends, before a tail without timestamps (padding packets, blank sectors).

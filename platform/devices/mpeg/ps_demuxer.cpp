@@ -26,11 +26,6 @@ constexpr std::int64_t kTicksPerSecond = 90000;
 constexpr std::int64_t kProbeBytesDisc = 1 << 20;
 constexpr std::int64_t kProbeBytesFile = 4 << 20;
 constexpr std::int64_t kProbeTicks = 2 * kTicksPerSecond;
-// The clock is looked at in this many places of a stream, to find where it jumps; fewer on a
-// disc, where every look is a seek of the drive. At most so many looks go into narrowing
-// stretches down: a stream whose pace swings a lot opens in bounded time.
-constexpr ClockMapLimits kClockLimitsFile{64, 0, 1024};
-constexpr ClockMapLimits kClockLimitsDisc{4, 16, 48};
 
 constexpr std::size_t kBufferBytes = 256 * 1024;
 constexpr int kReadChunk = 64 * 1024;

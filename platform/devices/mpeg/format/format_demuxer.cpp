@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
+#include "platform/devices/mpeg/av_ptr.h"
 #include "platform/devices/mpeg/clock_map.h"
 #include "platform/devices/mpeg/demuxer.h"
 #include "platform/devices/mpeg/time_bases.h"
@@ -35,6 +36,13 @@ constexpr AVRational kTicks{1, 90000};
 bool is_mpeg_container(const char* name) {
     for (const char* accepted : {"mpeg", "mpegts", "mpegvideo", "mp3", "vcd", "svcd"})
         if (std::strcmp(name, accepted) == 0) return true;
+    return false;
+}
+
+// Containers whose packets carry the clock of a multiplex, with their byte places.
+bool has_clock(const char* name) {
+    for (const char* timed : {"mpeg", "mpegts", "vcd", "svcd"})
+        if (std::strcmp(name, timed) == 0) return true;
     return false;
 }
 
@@ -93,6 +101,7 @@ private:
 
     private:
         FormatDemuxer& d_;
+        PacketPtr packet_ = make_packet();
         std::int64_t position_ = 0;
         bool failed_ = false;
     };
@@ -197,8 +206,7 @@ Demuxer* FormatDemuxer::open(FormatRequest& request, OpenError& error) {
 
     d->start_us_ = ctx->start_time != AV_NOPTS_VALUE ? ctx->start_time : 0;
     if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) d->duration_ms_ = ctx->duration / 1000;
-    if (std::strcmp(ctx->iformat->name, "mpegvideo") != 0 && std::strcmp(ctx->iformat->name, "mp3") != 0)
-        d->find_time_bases(request.video_cd_file);
+    if (has_clock(ctx->iformat->name)) d->find_time_bases(request.video_cd_file);
     if (d->read_failed()) {
         error = OpenError::read_failed;
         return nullptr;
@@ -215,9 +223,8 @@ void FormatDemuxer::find_time_bases(bool disc) {
     const std::int64_t size = avio_size(pb);
     if (size <= 0) return;
     const std::int64_t start = av_rescale_q(start_us_, AVRational{1, AV_TIME_BASE}, kTicks);
-    const ClockMapLimits limits = disc ? ClockMapLimits{4, 16, 48} : ClockMapLimits{64, 0, 1024};
     Clock clock(*this);
-    data_end_ = map_clock(clock, size, start, limits, bases_);
+    data_end_ = map_clock(clock, size, start, disc ? kClockLimitsDisc : kClockLimitsFile, bases_);
     if (bases_.pieces().size() > 1 && bases_.end() > bases_.start())
         duration_ms_ = av_rescale(bases_.end() - bases_.start(), 1000, 90000);
     else
@@ -243,29 +250,23 @@ void FormatDemuxer::Clock::restart(std::int64_t pos) {
 }
 
 bool FormatDemuxer::Clock::next(ClockPacket& packet) {
-    if (failed_) return false;
-    AVPacket* pkt = av_packet_alloc();
-    if (!pkt) {
-        failed_ = true;
-        return false;
-    }
-    const int rc = av_read_frame(d_.format_.get(), pkt);
-    if (rc >= 0) {
-        const int index = pkt->stream_index;
-        const int first = d_.video_ >= 0 ? d_.video_ : d_.audio_;
-        packet.track = index == first ? 0 : index == d_.audio_ ? 1 : -1;
-        packet.pos = pkt->pos >= 0 ? pkt->pos : position_;
-        const AVRational tb = d_.time_base(index);
-        packet.pts = pkt->pts != AV_NOPTS_VALUE ? av_rescale_q(pkt->pts, tb, kTicks) : kNoTime;
-        packet.dts = pkt->dts != AV_NOPTS_VALUE ? av_rescale_q(pkt->dts, tb, kTicks) : packet.pts;
-        packet.frame_ticks = pkt->duration > 0 ? av_rescale_q(pkt->duration, tb, kTicks)
-                             : packet.track >= 0 ? d_.frame_ticks(index)
-                                                 : 0;
-        // The next packet lies after this one's start (the demuxer reads a little ahead).
-        position_ = std::max(position_, packet.pos + 1);
-    }
-    av_packet_free(&pkt);
-    return rc >= 0;
+    if (failed_ || !packet_) return false;
+    AVPacket* pkt = packet_.get();
+    if (av_read_frame(d_.format_.get(), pkt) < 0) return false;
+    const int index = pkt->stream_index;
+    const int first = d_.video_ >= 0 ? d_.video_ : d_.audio_;
+    packet.track = index == first ? 0 : index == d_.audio_ ? 1 : -1;
+    packet.pos = pkt->pos >= 0 ? pkt->pos : position_;
+    const AVRational tb = d_.time_base(index);
+    packet.pts = pkt->pts != AV_NOPTS_VALUE ? av_rescale_q(pkt->pts, tb, kTicks) : kNoTime;
+    packet.dts = pkt->dts != AV_NOPTS_VALUE ? av_rescale_q(pkt->dts, tb, kTicks) : packet.pts;
+    packet.frame_ticks = pkt->duration > 0 ? av_rescale_q(pkt->duration, tb, kTicks)
+                         : packet.track >= 0 ? d_.frame_ticks(index)
+                                             : 0;
+    // The next packet lies after this one's start (the demuxer reads a little ahead).
+    position_ = std::max(position_, packet.pos + 1);
+    av_packet_unref(pkt);
+    return true;
 }
 
 ClockSample FormatDemuxer::Clock::sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) {
@@ -297,7 +298,6 @@ bool FormatDemuxer::seek_ms(std::int64_t ms, std::int64_t margin_ms) {
         const std::int64_t at = find_time_in_piece(clock, bases_, piece, target - bases_.pieces()[piece].shift,
                                                    data_end_ > 0 ? data_end_ : avio_size(format_->pb), 188);
         if (at < 0) return false;
-        watch_.reset();
         read_pos_ = at;
         return avformat_seek_file(format_.get(), -1, INT64_MIN, at, INT64_MAX, AVSEEK_FLAG_BYTE) >= 0;
     }
