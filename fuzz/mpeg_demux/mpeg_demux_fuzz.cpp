@@ -1,6 +1,7 @@
 // Any bytes as an MPEG file: the MPEG driver's demuxer opens it, reads its packets, seeks into
 // it and looks at its tail, as a load and a play do, and stays inside its buffers. One seed is
-// a stream whose clock jumps forward and back, with a tail of padding.
+// a stream whose clock jumps forward and back, with a tail of padding; another two transport
+// streams joined end to end.
 #include <unistd.h>
 
 #include <cstddef>
