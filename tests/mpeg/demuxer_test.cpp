@@ -199,6 +199,34 @@ TEST(ProgramStreamOpen, OtherStreamsCutFilesAndGarbage) {
     std::filesystem::remove_all(std::filesystem::path(ts).parent_path());
 }
 
+// A start code in the last three bytes the reader holds waits for its code byte: the byte after
+// them in the buffer is left over from an earlier read (here the 0xB9 of an end code), and taken
+// for the code it made the reader step past the end of its data and never return.
+TEST(ProgramStreamOpen, AStartCodeAtTheEndOfTheDataIsNotReadPast) {
+    const std::string clip = temp_file("short.mpg");
+    const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc=size=64x48:rate=25 "
+                            "-f lavfi -i sine=frequency=440 -t 0.5 -c:v mpeg1video -c:a mp2 -f mpeg '" + clip + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<char> bytes = read_bytes(clip);
+    // All of it fits in one read of the reader's (64 KiB), so the buffer keeps the whole file.
+    ASSERT_LT(bytes.size(), 60000u);
+    const std::size_t clip_size = bytes.size();
+    // An end code, a stray byte, and a start code that the file ends in.
+    for (int b : {0x00, 0x00, 0x01, 0xB9, 0xFF, 0x00, 0x00, 0x01}) bytes.push_back(static_cast<char>(b));
+    write_bytes(clip, bytes);
+    OpenError error = OpenError::none;
+    std::unique_ptr<Demuxer> d = open_ours(clip, error);
+    ASSERT_TRUE(d);
+    const std::vector<Packet> whole = packets_of(*d);
+    ASSERT_FALSE(whole.empty());
+    // Read again from byte 5, the file ends just before buffer index clip_size + 3, which still
+    // holds the end code's 0xB9 from the read before.
+    ASSERT_EQ(static_cast<unsigned char>(bytes[clip_size + 3]), 0xB9);
+    ASSERT_TRUE(d->seek_byte(5));
+    EXPECT_EQ(packets_of(*d).size(), whole.size());
+    std::filesystem::remove_all(std::filesystem::path(clip).parent_path());
+}
+
 // Sound alone (its stream is the first), and pictures alone, as program streams.
 TEST(ProgramStreamOpen, OneKindOfStreamAlone) {
     const std::string clip = fixture_path("mpeg1_sine.mpg");

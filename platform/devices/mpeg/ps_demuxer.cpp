@@ -119,6 +119,8 @@ public:
         for (;;) {
             if (!fill(4)) return false;
             if (!find_start_code()) continue;
+            // A start code found in the last three bytes of the buffer: its code comes next.
+            if (!fill(4)) return false;
             const int code = buf_[begin_ + 3];
             if (code < 0xB9) {  // a start code of a stream's own data, out of place: damage
                 begin_ += 3;
