@@ -186,6 +186,17 @@ void ClockMapper::find_jump(ClockSample a, ClockSample b, double ticks_per_byte)
 
 }  // namespace
 
+ClockSample ClockReader::sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) {
+    restart(pos);
+    ClockPacket p;
+    while (position() < pos + limit && next(p)) {
+        if (p.dts == kNoTime) continue;
+        if (first_stream_only ? p.track != 0 : p.track < 0) continue;
+        return {p.pos, p.dts};
+    }
+    return {};
+}
+
 std::int64_t map_clock(ClockReader& reader, std::int64_t size, std::int64_t start_ts, const ClockMapLimits& limits,
                        TimeBases& bases) {
     return ClockMapper(reader, limits, bases).map(size, start_ts);

@@ -33,14 +33,15 @@ struct ClockSample {
 class ClockReader {
 public:
     virtual ~ClockReader() = default;
-    // The first packet at or after `pos`, within `limit` bytes, that has a decode time: of the
-    // first stream only, or of either.
-    virtual ClockSample sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) = 0;
     // Reading packet by packet from `pos`.
     virtual void restart(std::int64_t pos) = 0;
     virtual bool next(ClockPacket& packet) = 0;
     virtual std::int64_t position() const = 0;  // of the next packet
     virtual bool failed() const = 0;
+
+    // The first packet at or after `pos`, within `limit` bytes, that has a decode time: of the
+    // first stream only, or of either.
+    ClockSample sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only);
 };
 
 struct ClockMapLimits {

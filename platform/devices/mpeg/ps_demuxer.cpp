@@ -357,7 +357,6 @@ private:
     class Clock final : public ClockReader {
     public:
         explicit Clock(PsDemuxer& d) : d_(d) {}
-        ClockSample sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) override;
         void restart(std::int64_t pos) override { d_.reader_.restart(pos); }
         bool next(ClockPacket& packet) override;
         std::int64_t position() const override { return d_.reader_.position(); }
@@ -567,17 +566,6 @@ bool PsDemuxer::probe(OpenError& error) {
         return false;
     }
     return true;
-}
-
-ClockSample PsDemuxer::Clock::sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) {
-    d_.reader_.restart(pos);
-    Pes pes;
-    while (d_.reader_.position() < pos + limit && d_.reader_.next(pes)) {
-        if (pes.dts == AV_NOPTS_VALUE) continue;
-        if (first_stream_only ? pes.id != d_.track(0).id : !d_.track_of(pes.id)) continue;
-        return {pes.pos, pes.dts};
-    }
-    return {};
 }
 
 bool PsDemuxer::Clock::next(ClockPacket& packet) {

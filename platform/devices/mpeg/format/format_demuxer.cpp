@@ -93,7 +93,6 @@ private:
     class Clock final : public ClockReader {
     public:
         explicit Clock(FormatDemuxer& d) : d_(d) {}
-        ClockSample sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) override;
         void restart(std::int64_t pos) override;
         bool next(ClockPacket& packet) override;
         std::int64_t position() const override { return position_; }
@@ -267,17 +266,6 @@ bool FormatDemuxer::Clock::next(ClockPacket& packet) {
     position_ = std::max(position_, packet.pos + 1);
     av_packet_unref(pkt);
     return true;
-}
-
-ClockSample FormatDemuxer::Clock::sample_at(std::int64_t pos, std::int64_t limit, bool first_stream_only) {
-    restart(pos);
-    ClockPacket p;
-    while (position_ < pos + limit && next(p)) {
-        if (p.dts == kNoTime) continue;
-        if (first_stream_only ? p.track != 0 : p.track < 0) continue;
-        return {p.pos, p.dts};
-    }
-    return {};
 }
 
 bool FormatDemuxer::seek_ms(std::int64_t ms, std::int64_t margin_ms) {
